@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test, benchmark and run.
+# Idempotent and non-interactive: packages already present are not fetched again.
+set -euo pipefail
+
+PACKAGES=(
+    build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+    qt6-base-dev qt6-base-dev-tools libqt6test6 libqscintilla2-qt6-dev
+    libhidapi-dev libboost-regex-dev zlib1g-dev libminizip-dev libuchardet-dev
+    libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
+    openssl libssl-dev
+    xvfb xauth fonts-noto-cjk
+    gputils gpsim
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+echo "setup: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -66,10 +66,9 @@ struct TranslatorDevice {
     int passWDSize = 0;
     int passHidden = 1;  // from CHIP.SYS
 
-    int romStart = 0, romSize = 0, romBitWidth = 0, romBitWide = 8;
-    HeaderBlock romHeader{};
-    int eepromStart = 0, eepromSize = 0, eepromBitWidth = 0;
-    HeaderBlock eepromHeader{};
+    RomSpace rom{0, 0, 0, {}, {}};  // Space is not read here
+    int romBitWide = 8;             // [ROM] BitWide: 8 or 16, the display width
+    EepromSpace eeprom;             // AddressWidth is not read here
 
     // Option words within 16 addresses of OptStart only; optWords counts them.
     int optWords = 0;
@@ -83,7 +82,7 @@ struct TranslatorDevice {
     std::vector<WriterOptionItem> writerItems;
     RollingSet rolling;
 
-    bool HasEeprom() const { return eepromSize != 0; }
+    bool HasEeprom() const { return eeprom.size != 0; }
     uint16_t BlankWord() const;
     // The initial word values at index address - OptStart (16 entries).
     std::array<uint8_t, kMaxOptionWords> InitialWordValues() const;

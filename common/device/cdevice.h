@@ -31,6 +31,8 @@ inline constexpr std::size_t kGroupNameMax = 31;     // register group names
 inline constexpr std::size_t kRegisterNameMax = 15;  // register names
 
 using HeaderBlock = std::array<uint8_t, kHeaderBlockSize>;
+// The blank program word 2^bitWidth - 1, taken as 16 bits.
+uint16_t BlankWordOf(int bitWidth);
 using ChipHeaderRecord = std::array<uint8_t, kChipHeaderSize>;
 
 // One choice of an option item.

@@ -52,7 +52,7 @@ void CDevice::BuildChipHeader() {
         int d = static_cast<int>(word.address) - option.optStart;
         if (d >= 0 && d < 16) chipHeader[48 + static_cast<std::size_t>(d)] = static_cast<uint8_t>(word.initValue);
     }
-    std::copy(initValue.begin(), initValue.end(), chipHeader.begin() + 64);
+    std::copy_n(initValue.begin(), std::min(initValueCount, initValue.size()), chipHeader.begin() + 64);
 }
 
 int CDevice::ItemValue(int word, int item) const {

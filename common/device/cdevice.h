@@ -222,6 +222,7 @@ public:
     int patSize = 0;
     std::vector<uint8_t> pattern;  // patSize bytes when loaded, empty otherwise
     std::array<uint8_t, kInitValueMax> initValue{};  // [InitValue] Section_Val
+    std::size_t initValueCount = 0;                  // bytes the list gave (only those are placed)
     ChipHeaderRecord chipHeader{};
 };
 

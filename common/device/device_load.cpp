@@ -72,8 +72,9 @@ void ReadGeneralAndMemory(const IniDocument& ini, CDevice& d) {
     d.ram.map.clear();
     int lines = std::clamp(ini.GetInt("RAM", "RAMMatch_Count", 0), 0, kMaxRamMapLines);
     for (int l = 0; l < lines; ++l) {
-        auto pic = SplitValueList(ini.GetString("RAM", Format("PIC_Va1%d", l)));
-        std::string qxText = ini.GetString("RAM", Format("QX_Va1%d", l));
+        const std::string picText = ini.GetString("RAM", Format("PIC_Va1%d", l));
+        const std::string qxText = ini.GetString("RAM", Format("QX_Va1%d", l));
+        auto pic = SplitValueList(picText);
         auto qx = SplitValueList(qxText);
         std::size_t n = std::min({pic.size(), qx.size(), kMaxRamMapValues});
         for (std::size_t k = 0; k < n; ++k)  // a later pair replaces an earlier one
@@ -116,7 +117,7 @@ WriterBlock ReadWriterOptionBlock(const IniDocument& ini) {
 
 void ReadInitAndWriterBlock(const IniDocument& ini, CDevice& d) {
     d.initValue.fill(0);
-    ReadByteListKey(ini, "InitValue", "Section_Val", d.initValue);
+    d.initValueCount = ReadByteListKey(ini, "InitValue", "Section_Val", d.initValue);
     d.writer = ReadWriterOptionBlock(ini);
 }
 

@@ -31,7 +31,8 @@ uint32_t ParseHexText(std::string_view text) {
 
 std::size_t ReadByteListKey(const IniDocument& ini, std::string_view section, std::string_view key,
                             std::span<uint8_t> out, std::size_t pos) {
-    for (std::string_view token : SplitValueList(ini.GetString(section, key))) {
+    const std::string text = ini.GetString(section, key);
+    for (std::string_view token : SplitValueList(text)) {
         // A list longer than its target is cut: the extra tokens are ignored.
         if (pos >= out.size()) break;
         out[pos++] = static_cast<uint8_t>(ParseHexText(token) & 0xFF);

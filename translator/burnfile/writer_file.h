@@ -120,6 +120,8 @@ enum LoadErrorCode {
     kErrBadSection = 23,      // a section's size or header contradicts the chip
     kErrUnknownChip = 24,
     kErrQxwFormat = 25,
+    kErrUnknownType = 26,  // the extension is neither the suffix nor (with QXW loading on) QXW/BW
+    kErrUnreadable = 27,
 };
 
 struct SectionEntry {

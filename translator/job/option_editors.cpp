@@ -1,0 +1,119 @@
+// The writer options page ("Save modify"), the burning-parameters page ("Save Modify") and the
+// verify, program and blank-check switches.
+#include <algorithm>
+
+#include "translator/job/burn_editors.h"
+#include "translator/job/edit_job.h"
+
+namespace qx::burn {
+
+namespace {
+
+bool InBlock(const Bytes& block, int addr) { return addr >= 0 && static_cast<std::size_t>(addr) < block.size(); }
+
+// Bits BitStart..BitEnd of byte addr take v: those bits are cleared, then bit BitStart + i is
+// set for every set bit i of v.
+void PutField(Bytes& block, const WriterOptionItem& item, int value) {
+    if (!InBlock(block, item.addr)) return;
+    uint8_t& b = block[static_cast<std::size_t>(item.addr)];
+    for (int bit = std::max(item.bitStart, 0); bit <= std::min(item.bitEnd, 7); ++bit) b &= static_cast<uint8_t>(~(1u << bit));
+    for (int i = 0; item.bitStart + i <= 7; ++i)
+        if (item.bitStart + i >= 0 && (value >> i & 1)) b |= static_cast<uint8_t>(1u << (item.bitStart + i));
+}
+
+bool HasChoice(const WriterOptionItem& item, int value) {
+    return std::any_of(item.choices.begin(), item.choices.end(), [&](const auto& c) { return c.value == value; });
+}
+
+bool PassedOver(const WriterOptionItem& item) {
+    return item.fileDownloadSpace == 1 || item.blank == 1 || item.prgram == 1 || item.verify == 1 || item.pat == 2 ||
+           item.erase == 2;
+}
+
+Status CheckOptionChanges(const TranslatorDevice& dev, const WriterOptionChanges& changes) {
+    for (const auto& [index, value] : changes.values) {
+        if (index < 0 || index >= static_cast<int>(dev.writerItems.size()) ||
+            !IsOptionPageItem(dev.writerItems[static_cast<std::size_t>(index)]))
+            return Status::Fail(TextF("tr.not_page_option", index));
+        const WriterOptionItem& item = dev.writerItems[static_cast<std::size_t>(index)];
+        if (!HasChoice(item, value)) return Status::Fail(TextF("tr.bad_choice", item.nameEnu.c_str(), value));
+    }
+    if (changes.downloadSlot) {
+        const bool hasSlot = std::any_of(dev.writerItems.begin(), dev.writerItems.end(),
+                                         [](const auto& i) { return i.fileDownloadSpace == 1; });
+        if (!hasSlot) return Status::Fail(Text("tr.no_slot_option"));
+    }
+    return {};
+}
+
+}  // namespace
+
+bool IsOptionPageItem(const WriterOptionItem& item) { return !item.IsFixed() && !item.IsReverse() && !PassedOver(item); }
+
+int WriterOptionValue(const BurnJob& job, const WriterOptionItem& item) {
+    if (!InBlock(job.writerOptions, item.addr) || item.bitStart < 0 || item.bitStart > 7) return 0;
+    const int width = std::clamp(item.bitEnd, item.bitStart, 7) - item.bitStart + 1;
+    return (job.writerOptions[static_cast<std::size_t>(item.addr)] >> item.bitStart) & ((1 << width) - 1);
+}
+
+Status EditWriterOptions(BurnJob& job, const TranslatorDevice& dev, const WriterOptionChanges& changes,
+                         const BurnEnvironment& env) {
+    if (Status s = CheckOptionChanges(dev, changes); !s) return s;
+    return EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
+        for (const WriterOptionItem& item : dev.writerItems)
+            if (item.fileDownloadSpace == 1 && changes.downloadSlot) PutField(j.writerOptions, item, *changes.downloadSlot);
+        for (std::size_t i = 0; i < dev.writerItems.size(); ++i) {
+            const WriterOptionItem& item = dev.writerItems[i];
+            if (PassedOver(item)) continue;
+            if (item.IsReverse()) {
+                if (InBlock(j.writerOptions, item.revAddr) && item.revBit >= 0 && item.revBit < 8 &&
+                    !(j.writerOptions[static_cast<std::size_t>(item.revAddr)] >> item.revBit & 1))
+                    PutField(j.writerOptions, item, 1);
+            } else if (item.IsFixed()) {
+                if (!item.choices.empty()) PutField(j.writerOptions, item, item.choices[0].value);
+            } else {
+                auto chosen = changes.values.find(static_cast<int>(i));
+                PutField(j.writerOptions, item, chosen != changes.values.end() ? chosen->second : WriterOptionValue(j, item));
+            }
+        }
+    });
+}
+
+BurnParameters CurrentBurnParameters(const BurnJob& job) {
+    return {job.PasswordRequired(), job.filePassword, !job.NotModifiable(), job.buzzer, job.oldChipPassword,
+            job.newChipPassword};
+}
+
+Status EditBurnParameters(BurnJob& job, const TranslatorDevice& dev, const BurnParameters& p,
+                          const BurnEnvironment& env) {
+    if (p.passwordRequired && p.filePassword.empty()) return Status::Fail(Text("tr.101"));
+    auto wrongLength = [&](const std::string& pw) {
+        return !pw.empty() && pw.size() != static_cast<std::size_t>(dev.passWDSize);
+    };
+    if (dev.passWDEn && (wrongLength(p.oldChipPassword) || wrongLength(p.newChipPassword)))
+        return Status::Fail(TextF("tr.110", dev.passWDSize));
+    return EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
+        j.buzzer = p.buzzer;
+        j.headerFlags = static_cast<uint8_t>(j.headerFlags & ~(kFlagPassword | kFlagNotModifiable));
+        if (p.passwordRequired) j.headerFlags |= kFlagPassword;
+        if (!p.modifiable) j.headerFlags |= kFlagNotModifiable;
+        j.filePassword = p.filePassword;
+        if (dev.passWDEn) {
+            j.oldChipPassword = p.oldChipPassword;
+            j.newChipPassword = p.newChipPassword;
+        }
+    });
+}
+
+Result<std::string> ToggleSwitch(BurnJob& job, const TranslatorDevice& dev, BurnSwitch which,
+                                 const BurnEnvironment& env) {
+    const char* command = which == BurnSwitch::Verify ? "tr.148" : which == BurnSwitch::Program ? "tr.149" : "tr.150";
+    Status s = EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
+        bool& flag = which == BurnSwitch::Verify ? j.verify : which == BurnSwitch::Program ? j.programSwitch : j.blankCheck;
+        flag = !flag;
+    });
+    if (!s) return s.error();
+    return Format("\"%s\"%s", Text(command).c_str(), Text("tr.111").c_str());
+}
+
+}  // namespace qx::burn

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "common/protect/protect.h"
 #include "common/text/text.h"
 
 namespace {
@@ -48,6 +49,7 @@ int main(int argc, char** argv) {
     if (auto dir = qx::cli::TakeOption(args, "--install")) ctx.install = *dir;
     if (auto lang = qx::cli::TakeOption(args, "--lang"))
         qx::SetLanguage(*lang == "zh" ? qx::Language::Chinese : qx::Language::English);
+    if (qx::Status key = qx::LoadProtectionKeySetting(ctx.install); !key) return qx::cli::Fail(key.message());
     if (qx::cli::TakeFlag(args, "--yes")) ctx.host.answerYes = true;
     if (qx::cli::TakeFlag(args, "--no")) ctx.host.answerYes = false;
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") return PrintHelp();

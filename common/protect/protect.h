@@ -3,6 +3,7 @@
 // Failures: decoding never fails (bad digits read as their low four bits, a trailing odd digit
 // or partial block is ignored); OpenProtectedIni, UnsealArchive and ExtractProtectedArchive
 // return a failed Result/false with nothing left behind.
+// The `key` parameters default to ProtectionKey(); a key is used by its first eight characters.
 #pragma once
 
 #include <cstddef>
@@ -16,10 +17,19 @@
 
 namespace qx {
 
+// Decoded texts hold at most this many bytes including their terminating zero.
+inline constexpr std::size_t kProtectedTextCapacity = 2097152;
+
 // The fixed values of the protection scheme (key string, seed, seal word) live in
 // protect_keys.h; the key can be replaced by a setting (see ProtectionKey()).
 // The 8-character DES key currently in force.
 std::string ProtectionKey();
+// Reads [Protect] DataKey from <installDir>/Bin/QXTOOLS.INI and puts it in force; a missing
+// file or key keeps the built-in key. A key that is not 8 characters is refused (failed
+// Status; the built-in key stays in force). Programs call this once at start-up.
+Status LoadProtectionKeySetting(const fs::path& installDir);
+// Checks a key given by the user (a setting or a command-line option): exactly 8 characters.
+Status CheckProtectionKey(std::string_view key);
 
 std::string DecodeProtectedText(std::string_view hexText, std::string_view key = {});
 std::string EncodeProtectedText(std::string_view text, std::string_view key = {});
@@ -32,13 +42,31 @@ struct ProtectedIni {
 };
 // Reads a file that may be enciphered: a device file starting with "[General]" is plain, any
 // other device file and CHIP.SYS are enciphered. The decoded text is parsed in memory; nothing
-// is written to disk.
+// is written to disk. An enciphered file whose decoded text would exceed the capacity fails.
 Result<ProtectedIni> OpenProtectedIni(const fs::path& path, ProtectedKind kind, std::string_view key = {});
+// The same rule applied to file content already in memory (never fails).
+ProtectedIni ParseProtectedIni(std::string_view fileBytes, ProtectedKind kind, std::string_view key = {});
 
-bool UnsealArchive(const fs::path& path);
-Status SealArchive(const fs::path& zipPath, const fs::path& sealedPath);
+// The one-byte mask of sealed archives, derived from the key and the fixed seed.
+uint8_t ArchiveKeyByte(std::string_view key = {});
+// Sealed archive bytes <-> ZIP bytes. UnsealBytes fails when the seal does not match.
+std::string SealBytes(std::string_view zip, std::string_view key = {});
+Result<std::string> UnsealBytes(std::string_view sealed, std::string_view key = {});
+
+// Checks and removes the seal of a file in place; a file whose seal does not match is left
+// byte for byte unchanged.
+bool UnsealArchive(const fs::path& path, std::string_view key = {});
+Status SealArchive(const fs::path& zipPath, const fs::path& sealedPath, std::string_view key = {});
+// Zips the contents of `dir` (entry names relative to `dir`, '/' separated, sorted, executable
+// bits kept) and writes the sealed archive to `sealedPath` atomically.
+Status PackSealedArchive(const fs::path& dir, const fs::path& sealedPath, std::string_view key = {});
 // Copies, unseals and extracts the archive into `target` (default: the documents folder).
+// Entries whose names are absolute or climb out with ".." fail the whole extraction before
+// anything is written. The working copy (target/<archive name>) is deleted in every case.
 bool ExtractProtectedArchive(const fs::path& archive, const fs::path& target = {});
+// The same, with the reason of a failure and a key of the caller's.
+Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& target = {},
+                                     std::string_view key = {});
 
 uint16_t Crc16(const uint8_t* data, long length);
 uint16_t Crc16Update(uint16_t crc, const uint8_t* data, long length);

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <utility>
+#include <vector>
+
+#include "common/protect/protect.h"
+#include "common/protect/protect_keys.h"
+#include "tests/common/protect/protect_test_util.h"
+
+namespace qx {
+namespace {
+
+using test::ProtectTest;
+
+// A ZIP archive with the given (name, content) entries, written with minizip as a packer would.
+std::string MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
+    EXPECT_NE(zip, nullptr);
+    for (const auto& [name, content] : entries) {
+        zip_fileinfo info{};
+        EXPECT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+        if (!content.empty()) zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    auto bytes = ReadFileBytes(path);
+    return bytes ? *bytes : std::string();
+}
+
+TEST(Seal, LayoutIsMaskedZipThenWordThenKeyByte) {
+    std::string zip(300, 'z');
+    std::string sealed = SealBytes(zip);
+    uint8_t kb = ArchiveKeyByte();
+    ASSERT_EQ(sealed.size(), 305u);
+    EXPECT_EQ(static_cast<uint8_t>(sealed[0]), static_cast<uint8_t>('z' ^ (300 % 256) ^ kb));
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(static_cast<uint8_t>(sealed[300 + i]) ^ kb, static_cast<uint8_t>(kSealWord[i]));
+    EXPECT_EQ(static_cast<uint8_t>(sealed[304]), kb);
+    auto back = UnsealBytes(sealed);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(*back, zip);
+    EXPECT_NE(ArchiveKeyByte("Other#K1"), kb);
+    EXPECT_FALSE(UnsealBytes(sealed, "Other#K1").ok());
+}
+
+TEST_F(ProtectTest, UnsealInPlaceAndBadSealLeavesTheFileUnchanged) {
+    fs::path zip = Write("a.zip", "PK\x03\x04 not really a zip");
+    fs::path sealed = tmp_.path() / "a.packet";
+    ASSERT_TRUE(SealArchive(zip, sealed).ok());
+    ASSERT_TRUE(UnsealArchive(sealed));
+    EXPECT_EQ(Read(sealed), Read(zip));
+
+    std::string damaged = SealBytes(Read(zip));
+    damaged[damaged.size() - 3] ^= 1;
+    fs::path bad = Write("bad.packet", damaged);
+    EXPECT_FALSE(UnsealArchive(bad));
+    EXPECT_EQ(Read(bad), damaged);
+    EXPECT_FALSE(UnsealArchive(Write("tiny.packet", "abcd")));
+    EXPECT_FALSE(ExtractProtectedArchive(bad));
+    EXPECT_TRUE(!fs::exists(docs_) || fs::is_empty(docs_));
+}
+
+TEST_F(ProtectTest, LengthFiveArchiveUnsealsToEmptyAndFailsAsZip) {
+    fs::path sealed = Write("mcu.packet", SealBytes(""));
+    ASSERT_EQ(Read(sealed).size(), 5u);
+    fs::path copy = tmp_.path() / "copy.packet";
+    fs::copy_file(sealed, copy);
+    ASSERT_TRUE(UnsealArchive(copy));
+    EXPECT_EQ(fs::file_size(copy), 0u);
+    EXPECT_FALSE(ExtractProtectedArchive(sealed));
+    EXPECT_FALSE(fs::exists(docs_ / "mcu.packet"));  // the working copy is gone
+}
+
+TEST_F(ProtectTest, PackedFolderExtractsIntoTheDocumentsFolder) {
+    Write("stage/mcu/bin/qxasm.dll", "assembler");
+    Write("stage/mcu/include/qx.inc", "; include\r\n");
+    fs::create_directories(tmp_.path() / "stage/mcu/empty");
+    ::chmod((tmp_.path() / "stage/mcu/bin/qxasm.dll").c_str(), 0755);
+    fs::path packet = tmp_.path() / "Bin/mcu.packet";
+    fs::create_directories(packet.parent_path());
+    ASSERT_TRUE(PackSealedArchive(tmp_.path() / "stage", packet).ok());
+
+    ASSERT_TRUE(ExtractProtectedArchive(packet));
+    EXPECT_EQ(Read(docs_ / "mcu/bin/qxasm.dll"), "assembler");
+    EXPECT_EQ(Read(docs_ / "mcu/include/qx.inc"), "; include\r\n");
+    EXPECT_TRUE(fs::is_directory(docs_ / "mcu/empty"));
+    EXPECT_NE(fs::status(docs_ / "mcu/bin/qxasm.dll").permissions() & fs::perms::owner_exec, fs::perms::none);
+    EXPECT_FALSE(fs::exists(docs_ / "mcu.packet"));
+    EXPECT_TRUE(fs::exists(packet));
+    // Extracting again overwrites; a folder of the caller's can be the target.
+    EXPECT_TRUE(ExtractProtectedArchive(packet));
+    EXPECT_TRUE(ExtractProtectedArchive(packet, tmp_.path() / "elsewhere"));
+    EXPECT_EQ(Read(tmp_.path() / "elsewhere/mcu/bin/qxasm.dll"), "assembler");
+}
+
+TEST_F(ProtectTest, ArchiveInTheTargetFolderIsNotConsumed) {
+    Write("stage/a.txt", "a");
+    fs::path packet = docs_ / "mcu.packet";
+    fs::create_directories(docs_);
+    ASSERT_TRUE(PackSealedArchive(tmp_.path() / "stage", packet).ok());
+    std::string before = Read(packet);
+    ASSERT_TRUE(ExtractProtectedArchive(packet));
+    EXPECT_EQ(Read(packet), before);
+    EXPECT_EQ(Read(docs_ / "a.txt"), "a");
+}
+
+TEST_F(ProtectTest, EntriesThatEscapeTheTargetFailBeforeAnythingIsWritten) {
+    const std::vector<std::string> evilNames = {"../evil.txt", "/abs.txt", "ok/..\\..\\evil.txt", "C:\\evil.txt",
+                                                "a/../../evil.txt"};
+    for (const std::string& evil : evilNames) {
+        fs::path zip = tmp_.path() / "evil.zip";
+        std::string bytes = MakeZip(zip, {{"first.txt", "1"}, {evil, "bad"}});
+        fs::path packet = Write("work/evil.packet", SealBytes(bytes));
+        Status status = ExtractProtectedArchiveStatus(packet);
+        EXPECT_FALSE(status.ok()) << evil;
+        EXPECT_NE(status.message().find("outside"), std::string::npos) << status.message();
+        EXPECT_FALSE(fs::exists(docs_ / "first.txt")) << evil;
+        EXPECT_FALSE(fs::exists(docs_ / "evil.packet")) << evil;
+        EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt")) << evil;
+        EXPECT_FALSE(fs::exists("/abs.txt"));
+    }
+}
+
+TEST_F(ProtectTest, MissingArchiveFails) {
+    EXPECT_FALSE(ExtractProtectedArchive(""));
+    EXPECT_FALSE(ExtractProtectedArchive(tmp_.path() / "none.packet"));
+}
+
+}  // namespace
+}  // namespace qx

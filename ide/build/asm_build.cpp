@@ -1,0 +1,113 @@
+// The family tool chain's runs: the assembler for every .ASM source, the linker, and the
+// librarian of a library build.
+#include <cerrno>
+
+#include "common/text/text.h"
+#include "ide/build/batch_line.h"
+#include "ide/build/build_names.h"
+#include "ide/build/code_generator.h"
+
+namespace qx {
+
+int CCodeGenerator::Compile() {
+    Show(Text("build.compiling"));
+    for (const auto& source : in_.sources) {
+        std::string ext = SourceExtension(source);
+        if (in_.IsAssembly() && in_.chipSeries == 19 && (ext == ".ASM" || ext == ".INC")) CheckFarJumps(source);
+        int rc = 0;
+        if (ext == ".ASM") rc = AssembleSource(source);
+        else if (ext == ".C") rc = CompileCSource(source);
+        if (rc < 0) return -1;
+    }
+    return in_.IsAssembly() ? ErrorCount + WarningCount : ErrorCount;
+}
+
+int CCodeGenerator::AssembleSource(const std::string& source) {
+    std::string name = FileNameOf(source);
+    std::string errorFile = "obj/" + name.substr(0, name.size() - 3) + "err";
+    std::string stem = name.substr(0, name.size() - 4);
+    std::string path = CommandLinePath(source, in_.projectDir);
+    Show(path);
+    std::string tool = ToolPath(tool_, "bina/qxasm.dll");
+    std::string line = "\"" + BatchTextOf(tool) + "\"" + " -p" + BatchArgOf(in_.deviceName) + " -i -c -r dec" +
+                       " -I\"" + BatchTextOf(ToolPath(tool_, "header")) + "\" " + "-o " +
+                       BatchArgOf("obj/" + stem) + " " + BatchArgOf(path) + " >" + BatchArgOf(errorFile) +
+                       " 2>&1";
+    BatchRun run = RunBuildBatch(line, BatchKind::Tool, tool);
+    if (run == BatchRun::WriteFailed) {
+        Box(TextF("build.batch_error", (in_.projectDir / "obj" / "Build.bat").c_str()));
+        return -1;
+    }
+    if (run == BatchRun::Ended && !IsEmptyFile(in_.projectDir / errorFile)) FilterToolOutput(in_.projectDir / errorFile);
+    return 0;
+}
+
+// C sources are built by the C tool chains, which this tool set does not carry yet: the
+// source is reported as an error so that no build of a C project claims success.
+int CCodeGenerator::CompileCSource(const std::string& source) {
+    Show(TextF("build.c_not_built", source.c_str()));
+    ++ErrorCount;
+    return 0;
+}
+
+std::string CCodeGenerator::ObjectList() const {
+    return MakeObjectList(in_.sources, in_.projectDir, ToolChainOf(in_));
+}
+
+// Evaluates a link or library run: the filtered output's error count, or 0 when the tool
+// printed nothing or did not end.
+int CCodeGenerator::EvaluateLinkRun(BatchRun run, bool needImage) {
+    fs::path out = in_.projectDir / "obj" / "Build.out";
+    if (run == BatchRun::Ended && !IsEmptyFile(out)) {
+        FilterToolOutput(out);
+        return ErrorCount;
+    }
+    std::error_code ec;
+    if (needImage && !fs::is_regular_file(in_.projectDir / "output" / (in_.projectName + ".hex"), ec))
+        Show(Text("build.checksum_error"));
+    return 0;
+}
+
+int CCodeGenerator::Link() {
+    std::string objects = ObjectList();
+    std::string script = ToolPath(tool_, "lkr/" + in_.deviceName + ".lkr");
+    std::error_code ec;
+    if (!fs::is_regular_file(script, ec)) {
+        Show(TextF("build.no_such_file", (script + " ").c_str()));
+        return -1;
+    }
+    bool cLinker = ToolChainOf(in_) == ToolChain::OldC && in_.cType == 1;
+    std::string tool = ToolPath(tool_, cLinker ? "bina/qxlink_a.dll" : "bina/qxlink.dll");
+    std::string line = "\"" + BatchTextOf(tool) + "\" -m -c " + objects + " -o " +
+                       BatchArgOf("output/" + in_.projectName) + " -s " + BatchArgOf(script) + " ";
+    if (!in_.IsAssembly())
+        line += "-I\"" + BatchTextOf(ToolPath(tool_, "liba")) + "\" " + BatchArgOf(in_.deviceName + ".lib") + " ";
+    line += " >obj/Build.out  2>&1";
+    BatchRun run = RunBuildBatch(line, BatchKind::Link, tool);
+    if (run == BatchRun::WriteFailed) {
+        Box(TextF("build.link_error", errno));
+        return -1;
+    }
+    return EvaluateLinkRun(run, true);
+}
+
+int CCodeGenerator::CreateLibrary() {
+    std::string objects = ObjectList();
+    std::string line, program;
+    if (CountObjectEntries(in_.sources, ToolChainOf(in_)) >= 2) {
+        program = ToolPath(tool_, "bina/qxlib.exe");
+        line = BatchArgOf(program) + " -c " + BatchArgOf("output/" + in_.projectName + ".A") + " " + objects;
+    } else {
+        program = "copy";
+        line = "copy " + objects + BatchArgOf("output/" + in_.projectName + ".o");
+    }
+    line += " >obj/Build.out  2>&1";
+    BatchRun run = RunBuildBatch(line, BatchKind::Link, program);
+    if (run == BatchRun::WriteFailed) {
+        Box(TextF("build.link_error", errno));
+        return -1;
+    }
+    return EvaluateLinkRun(run, false);
+}
+
+}  // namespace qx

@@ -1,0 +1,216 @@
+#include "ide/build/code_generator.h"
+
+#include <fstream>
+
+#include "common/protect/protect.h"
+#include "common/text/text.h"
+#include "ide/build/batch_line.h"
+#include "ide/build/codepage.h"
+
+namespace qx {
+namespace {
+
+bool IsFolder(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_directory(fs::symlink_status(p, ec));
+}
+
+// Deletes every file directly in `folder`; sub-folders are left alone.
+void DeleteFilesIn(const fs::path& folder) {
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+        if (!IsFolder(it->path())) fs::remove(it->path(), ec);
+}
+
+bool EndsWithNoCase(std::string_view text, std::string_view tail) {
+    return text.size() >= tail.size() && EqualsNoCase(text.substr(text.size() - tail.size()), tail);
+}
+
+}  // namespace
+
+ToolChain ToolChainOf(const BuildInputs& in) {
+    if (in.IsAssembly()) return ToolChain::Assembly;
+    if (in.cType == 3) return ToolChain::Xc8Pic18;
+    if (in.cCompiler == 2) return ToolChain::Xc8Pic14;
+    return ToolChain::OldC;
+}
+
+CCodeGenerator::CCodeGenerator(Host& host, fs::path installDir)
+    : host_(host), install_(std::move(installDir)) {}
+
+fs::path CCodeGenerator::ToolChainFolder() { return DocumentsFolder() / "mcu"; }
+
+void CCodeGenerator::Show(const std::string& line) { host_.Output(OutputList::Build, line); }
+
+void CCodeGenerator::Box(const std::string& text) { host_.Error(text, Text("common.error_caption")); }
+
+void CCodeGenerator::Prepare(const BuildInputs& in) {
+    in_ = in;
+    tool_ = ToolChainFolder();
+}
+
+int CCodeGenerator::IncrementalBuild(CProject& project, const std::string& writerFileSuffix) {
+    bool ok = project.LastBuildOk();
+    int result = IncrementalBuild(MakeBuildInputs(project, writerFileSuffix), ok, project.RecordedFileTimes());
+    project.SetLastBuildOk(ok);
+    return result;
+}
+
+int CCodeGenerator::IncrementalBuild(const BuildInputs& in, bool& lastBuildOk, FileTimes& recordedFileTimes) {
+    host_.ClearOutput(OutputList::Build);
+    if (lastBuildOk) {
+        bool changed = false;
+        for (const auto& file : in.sources) {
+            std::error_code ec;
+            auto time = fs::last_write_time(file, ec);
+            auto it = recordedFileTimes.find(file);
+            if (ec || it == recordedFileTimes.end() || time > it->second) {
+                if (!ec) recordedFileTimes[file] = time;
+                changed = true;
+            }
+        }
+        std::error_code ec;
+        if (!changed && fs::is_regular_file(in.projectDir / "output" / (in.projectName + ".hex"), ec)) {
+            Prepare(in);
+            RunBurnFileStep();
+            Show(Text("ide.10020"));
+            return 0;
+        }
+    }
+    int result = Build(in, BuildMode::ProgramBuild);
+    lastBuildOk = result == 0;
+    return result;
+}
+
+int CCodeGenerator::Build(const BuildInputs& in, BuildMode mode) {
+    ErrorCount = WarningCount = MessageCount = 0;
+    Prepare(in);
+    std::error_code ec;
+    fs::path saved = fs::current_path(ec);
+    fs::current_path(in_.projectDir, ec);
+    Show(TextF("build.header", in_.projectName.c_str()));
+    if (!CheckNames()) {
+        fs::current_path(saved, ec);
+        return -1;
+    }
+    DeleteFilesIn(in_.projectDir / "obj");
+    CleanOutputFolder();
+    if (!UnpackToolChain()) {
+        Show(Text("ide.10017"));
+        fs::current_path(saved, ec);
+        return -1;
+    }
+    PatchHeader();
+    int result = Compile();
+    if (mode == BuildMode::ProgramBuild && result == 0) {
+        Show(Text("build.linking"));
+        result = Link();
+        if (result == 0) {
+            if (DumpDebugInfo() == 0) Show(TextF("build.dump_done", in_.UpperName().c_str()));
+            if (in_.IsAssembly() && in_.chipSeries == 19) result = CheckListingJumps(in_.UpperName());
+        }
+    } else if (mode == BuildMode::LibraryBuild && result == 0) {
+        Show(Text("build.linking"));
+        result = CreateLibrary();
+    }
+    Show(TextF("build.summary", in_.UpperName().c_str(), ErrorCount, WarningCount, MessageCount));
+    if (mode == BuildMode::ProgramBuild && result == 0 && CheckRomRange()) RunBurnFileStep();
+    Finish();
+    fs::current_path(saved, ec);
+    return result;
+}
+
+// Every name that ends up on a command line must be writable there without changing what runs.
+bool CCodeGenerator::CheckNames() {
+    std::vector<std::string> names = {tool_.string(), in_.projectName, in_.deviceName};
+    for (const auto& s : in_.sources) names.push_back(s);
+    for (const auto& name : names) {
+        if (IsBatchSafe(name)) continue;
+        std::string shown;
+        for (unsigned char c : name) shown += c < 0x20 ? '?' : static_cast<char>(c);
+        Show(TextF("build.unusable_name", shown.c_str()));
+        return false;
+    }
+    return true;
+}
+
+// Deletes every file of output/ except HEX and burn files of other names.
+void CCodeGenerator::CleanOutputFolder() {
+    std::string suffix = "." + ToUpperAscii(in_.writerFileSuffix);
+    std::string upper = in_.UpperName();
+    const std::string kept[] = {".HEX", ".QXW", ".BW", suffix};
+    std::error_code ec;
+    fs::path folder = in_.projectDir / "output";
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsFolder(it->path())) continue;
+        std::string name = ToUpperAscii(it->path().filename().string());
+        bool burnKind = false;
+        for (const auto& k : kept) burnKind = burnKind || name.find(k) != std::string::npos;
+        bool own = false;
+        for (const auto& k : kept) own = own || name == upper + k;
+        std::error_code rm;
+        if (!burnKind || own) fs::remove(it->path(), rm);
+    }
+}
+
+bool CCodeGenerator::UnpackToolChain() {
+    auto archive = FindCaseInsensitive(install_, "mcu.packet");
+    if (archive && ExtractProtectedArchive(*archive, tool_.parent_path()) && IsFolder(tool_)) return true;
+    DeleteFolderTree(tool_);
+    return false;
+}
+
+// The old C compilers read the chip from a #define that the build puts into qx.h.
+void CCodeGenerator::PatchHeader() {
+    if (ToolChainOf(in_) != ToolChain::OldC) return;
+    if (in_.cType != 0 && in_.cType != 1 && in_.cType != 2 && in_.cType != 4) return;
+    fs::path header = ResolveCaseInsensitive(tool_ / "inc" / "qx.h");
+    auto bytes = ReadFileBytes(header);
+    if (!bytes) return;
+    std::string text;
+    int number = 0;
+    for (const auto& line : SplitLines(*bytes)) {
+        text += line + "\r\n";
+        if (++number == 3) text += "#define _" + ToUpperAscii(in_.deviceName) + "\r\n";
+    }
+    (void)WriteFileAtomic(header, text);
+}
+
+void CCodeGenerator::RunBurnFileStep() {
+    if (writeBurnFiles) writeBurnFiles(in_);
+}
+
+void CCodeGenerator::Finish() {
+    DeleteFilesIn(in_.projectDir / "lnk");
+    DeleteFolderTree(tool_);
+}
+
+void CCodeGenerator::DeleteFolderTree(const fs::path& folder) {
+    std::error_code ec;
+    if (!IsFolder(folder)) return;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (IsFolder(it->path())) DeleteFolderTree(it->path());
+        std::error_code rm;
+        fs::remove(it->path(), rm);
+    }
+    fs::remove(folder, ec);
+}
+
+void CCodeGenerator::Clean(const fs::path& projectDir, const std::vector<std::string>& keep) {
+    static constexpr std::string_view kProducts[] = {".err", ".lst", ".o", ".cofv", ".hex"};
+    for (const fs::path& folder : {projectDir, projectDir / "obj", projectDir / "output"}) {
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            if (IsFolder(it->path())) continue;
+            std::string name = it->path().filename().string();
+            bool product = false;
+            for (auto ext : kProducts) product = product || EndsWithNoCase(name, ext);
+            bool listed = false;
+            for (const auto& k : keep) listed = listed || fs::path(k) == it->path();
+            std::error_code rm;
+            if (product && !listed) fs::remove(it->path(), rm);
+        }
+    }
+}
+
+}  // namespace qx

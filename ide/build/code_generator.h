@@ -1,0 +1,98 @@
+// CCodeGenerator: the build of the open project. It runs the outside tool chain (unpacked
+// from mcu.packet into {T}, the folder "mcu" of the user's documents folder) one command line
+// at a time, shows and counts what the tools print, checks the products and hands over to the
+// burn-file writer. Every line goes to the host's Build list; message boxes go through the host.
+//
+// Results: Build and IncrementalBuild return 0 for success, -1 when the tool chain cannot be
+// unpacked, a batch file cannot be written or the linker script is missing, otherwise the
+// error count (plus the warning count after the compile step of an assembly project) of the
+// step that stopped the build. Nothing outside the project folder and {T} is written; {T} is
+// removed at the end of every build.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/host/host.h"
+#include "common/platform/files.h"
+#include "ide/build/build_inputs.h"
+#include "ide/project/cproject.h"
+
+namespace qx {
+
+// Time limits of one tool run, in milliseconds.
+struct BuildLimits {
+    int toolMs = 300000;  // compile, assemble, dump and translation runs
+    int linkMs = 30000;   // link and library runs
+};
+
+// Compile, assemble and dump runs end their line with "\r\n" and get the tool limit; link and
+// library runs are written without a line end and get the link limit.
+enum class BatchKind { Tool, Link };
+enum class BatchRun { Ended, NotEnded, WriteFailed };
+
+class CCodeGenerator {
+public:
+    CCodeGenerator(Host& host, fs::path installDir);
+
+    // Build / Build All: skips the tools when nothing changed since a successful build and the
+    // HEX image exists (a file without a recorded time counts as changed); updates the
+    // built flag and the recorded times.
+    int IncrementalBuild(const BuildInputs& in, bool& lastBuildOk, FileTimes& recordedFileTimes);
+    int IncrementalBuild(CProject& project, const std::string& writerFileSuffix = "QXP");
+    int Build(const BuildInputs& in, BuildMode mode);
+
+    // Clean: deletes the build products (*.err, *.lst, *.o, *.cofv, *.hex) in the project
+    // folder and its obj and output folders; files of the project's own list are kept.
+    static void Clean(const fs::path& projectDir, const std::vector<std::string>& keep = {});
+    // Empties `folder` recursively (symbolic links are removed, never followed) and removes it.
+    static void DeleteFolderTree(const fs::path& folder);
+
+    // {T}: where the tool chain is unpacked.
+    static fs::path ToolChainFolder();
+
+    // The steps, public for the tests and for the C tool chains that reuse them. They work on
+    // the inputs of the current build (set by Build, or by Prepare for a single step).
+    void Prepare(const BuildInputs& in);
+    // Writes obj/Build.bat and runs its line. `program` is the program the line must start
+    // (the built-in "copy" for the one-object library); any other first word is not run.
+    BatchRun RunBuildBatch(const std::string& line, BatchKind kind, const std::string& program);
+    void FilterToolOutput(const fs::path& file);
+    int Compile();
+    int Link();
+    int CreateLibrary();
+    int DumpDebugInfo();
+    void CheckFarJumps(const std::string& source);
+    int CheckListingJumps(const std::string& upperName);
+    bool CheckRomRange();
+
+    int ErrorCount = 0;
+    int WarningCount = 0;
+    int MessageCount = 0;
+    BuildLimits limits;
+    // The burn-file step (QXW files, then the writer file); run after a successful program
+    // build whose image passed the range check, and by the up-to-date shortcut.
+    std::function<void(const BuildInputs&)> writeBurnFiles;
+
+private:
+    void Show(const std::string& line);
+    void Box(const std::string& text);
+    bool CheckNames();
+    void CleanOutputFolder();
+    bool UnpackToolChain();
+    void PatchHeader();
+    void Finish();
+    void RunBurnFileStep();
+    int AssembleSource(const std::string& source);
+    int CompileCSource(const std::string& source);
+    std::string ObjectList() const;
+    int EvaluateLinkRun(BatchRun run, bool needImage);
+
+    Host& host_;
+    fs::path install_;
+    BuildInputs in_;
+    fs::path tool_;  // {T}
+};
+
+}  // namespace qx

@@ -6,6 +6,12 @@
 
 namespace qx::burn {
 
+Bytes BlankWordImage(std::size_t size, uint16_t blank) {
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(i % 2 == 0 ? blank : blank >> 8);
+    return b;
+}
+
 uint16_t QxwNameRuleBlankWord(const Bytes& file) {
     bool rule = file.size() > 4 && file[1] == '6' && file[3] == '5' && file[4] == '1';
     return rule ? 0x3FFF : 0xFFFF;

@@ -22,6 +22,8 @@ inline constexpr uint8_t kQxwRolling = 0x08;
 inline constexpr uint8_t kQxwOptionBit = 0x20;
 inline constexpr uint8_t kQxwScrambled = 0x80;
 
+// `size` bytes of blank words, low byte first (a trailing odd byte gets the low byte).
+Bytes BlankWordImage(std::size_t size, uint16_t blank);
 // The blank word a reader without the word width uses: 0x3FFF when the catalogue name in bytes
 // 0-6 has '6' at position 1, '5' at 3 and '1' at 4, else 0xFFFF.
 uint16_t QxwNameRuleBlankWord(const Bytes& file);

@@ -52,6 +52,25 @@ uint16_t FileCheck(const Bytes& header, const std::vector<WriterSection>& sectio
 
 }  // namespace
 
+WriterSection TextSection(uint32_t type, const std::string& text) {
+    WriterSection s{type, ToBytes(text)};
+    s.bytes.push_back(0);
+    return s;
+}
+
+WriterSection ChipPasswordSection(uint32_t type, const std::string& password, int size) {
+    WriterSection s{type, Bytes(static_cast<std::size_t>(std::max(size, 0)) + 1, 0)};
+    std::copy_n(password.begin(), std::min(password.size(), s.bytes.size() - 1), s.bytes.begin());
+    return s;
+}
+
+WriterSection HeaderSection(uint32_t type, const std::array<uint8_t, kSectionHeaderSize>& header, const uint8_t* data,
+                            std::size_t size) {
+    WriterSection s{type, Bytes(header.begin(), header.end())};
+    if (size) s.bytes.insert(s.bytes.end(), data, data + size);
+    return s;
+}
+
 const char* SectionTypeName(uint32_t type) {
     switch (type) {
         case SECT_KEY: return "SECT_KEY";

@@ -95,6 +95,13 @@ struct WriterFileImage {
 
 WriterFileImage AssembleWriterFile(const WriterFileLayout& layout);
 
+// Section builders: a text followed by one zero byte; a chip password in `size` + 1 bytes
+// (NUL-terminated, zero-padded, cut at `size`); a 64-byte header followed by data.
+WriterSection TextSection(uint32_t type, const std::string& text);
+WriterSection ChipPasswordSection(uint32_t type, const std::string& password, int size);
+WriterSection HeaderSection(uint32_t type, const std::array<uint8_t, kSectionHeaderSize>& header, const uint8_t* data,
+                            std::size_t size);
+
 // The section CRC: over the 64-byte header with bytes 12-15 as 0, continued over the data.
 uint16_t SectionCrc(const Bytes& section);
 // CRC over a file with header bytes 16-19 and 23-27 taken as 0 (length >= 32).

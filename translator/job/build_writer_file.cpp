@@ -8,25 +8,6 @@ namespace qx::burn {
 
 namespace {
 
-WriterSection TextSection(uint32_t type, const std::string& text) {
-    WriterSection s{type, ToBytes(text)};
-    s.bytes.push_back(0);
-    return s;
-}
-
-// PassWDSize + 1 bytes: the password, NUL-terminated, zero-padded.
-WriterSection ChipPasswordSection(uint32_t type, const std::string& password, int size) {
-    WriterSection s{type, Bytes(static_cast<std::size_t>(std::max(size, 0)) + 1, 0)};
-    std::copy_n(password.begin(), std::min(password.size(), s.bytes.size() - 1), s.bytes.begin());
-    return s;
-}
-
-WriterSection HeaderSection(uint32_t type, const HeaderBlock& header, const uint8_t* data, std::size_t size) {
-    WriterSection s{type, Bytes(header.begin(), header.end())};
-    s.bytes.insert(s.bytes.end(), data, data + size);
-    return s;
-}
-
 void AddProgramSections(const BurnJob& job, std::vector<WriterSection>& out) {
     if (job.ranges.empty()) {
         HeaderBlock h = job.romHeader;

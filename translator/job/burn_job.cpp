@@ -4,11 +4,9 @@
 
 #include "common/protect/protect.h"
 #include "common/text/text.h"
-#include "translator/job/burn_settings.h"
+#include "translator/burnfile/qxw_file.h"
 
 namespace qx::burn {
-
-BurnEnvironment::BurnEnvironment() : newKey(SystemRandomKey), fixedKey(DefaultFixedKey()) {}
 
 const TranslatorDevice* FindChip(const TranslatorCatalogue& catalogue, std::string_view name) {
     auto it = catalogue.find(ToUpperAscii(name));
@@ -21,13 +19,6 @@ uint32_t PageSize(const TranslatorDevice& dev) { return Get32(&dev.rom.header[kH
 
 namespace {
 
-// Blank words (low byte first), as many whole or partial words as `size` bytes hold.
-Bytes BlankImage(std::size_t size, uint16_t blank) {
-    Bytes b(size);
-    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(i % 2 == 0 ? blank : blank >> 8);
-    return b;
-}
-
 std::size_t NonNegative(long long v) { return v > 0 ? static_cast<std::size_t>(v) : 0; }
 
 }  // namespace
@@ -36,10 +27,10 @@ BurnJob FreshJob(const TranslatorDevice& dev, const BurnEnvironment& env) {
     BurnJob job;
     job.chipName = dev.catalogueName;
     const uint16_t blank = dev.BlankWord();
-    job.program = BlankImage(NonNegative(2LL * dev.rom.size), blank);
+    job.program = BlankWordImage(NonNegative(2LL * dev.rom.size), blank);
     if (dev.HasEeprom())
         job.eeprom.assign(NonNegative(1LL * dev.eeprom.size * dev.eeprom.bitWidth / 8), dev.eeprom.header[kHdrEepromFill]);
-    job.option = BlankImage(NonNegative(1LL * dev.optSize * dev.optBitWidth / 8), blank);
+    job.option = BlankWordImage(NonNegative(1LL * dev.optSize * dev.optBitWidth / 8), blank);
     for (const stru_OptInfo& w : dev.words) {
         auto d = static_cast<std::size_t>(w.address - dev.optStart);
         if (d < job.option.size()) job.option[d] = static_cast<uint8_t>(w.initValue);

@@ -8,13 +8,13 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
 #include "common/platform/result.h"
+#include "translator/burnfile/burn_environment.h"
 #include "translator/burnfile/writer_file.h"
 
 namespace qx::burn {
@@ -24,18 +24,6 @@ enum class JobSource { None, QxwFile, WriterFile };
 
 inline constexpr std::size_t kOsBlockSize = 8;
 using RangeRecord = HeaderBlock;
-using KeyBytes = std::array<uint8_t, 16>;
-
-// What the job's results depend on besides the job itself; tests replace clock and key source.
-struct BurnEnvironment {
-    std::function<LocalDateTime()> clock = SystemLocalTime;
-    std::function<KeyBytes()> newKey;  // default: the system's random source
-    KeyBytes fixedKey{};                // the FixedKey key (a setting, see burn_settings.h)
-    std::string suffix = "QXP";         // CHIPCFG WriterFileSuffix
-    bool loadQxw = true;                // CHIPCFG LoadQXW
-    fs::path patternFolder;             // <install>/Pats; empty: no pattern data
-    BurnEnvironment();
-};
 
 struct BurnJob {
     std::string chipName;

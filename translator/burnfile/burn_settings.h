@@ -10,16 +10,14 @@
 
 #include "common/platform/profile.h"
 #include "common/settings/settings.h"
-#include "translator/job/burn_job.h"
+#include "translator/burnfile/burn_environment.h"
 
 namespace qx::burn {
 
 inline constexpr std::string_view kProfileSection = "BurnFile";
 inline constexpr std::string_view kFixedKeyName = "FixedKey";
 
-KeyBytes DefaultFixedKey();
 KeyBytes FixedKeyFrom(const UserProfile& profile);
-KeyBytes SystemRandomKey();
 
 // The environment of an installation: suffix and LoadQXW from `cfg`, the fixed key from the
 // user's profile, Pats/ of the installation.

@@ -1,4 +1,4 @@
-#include "translator/job/burn_settings.h"
+#include "translator/burnfile/burn_settings.h"
 
 #include <sys/random.h>
 

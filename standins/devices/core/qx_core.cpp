@@ -1,0 +1,158 @@
+// Core state, predecoding and the run loop.
+#include "standins/devices/core/qx_core.h"
+
+namespace qx::devsim {
+
+QxCore::QxCore() { Configure(isa::Core::k16, 1024); }
+
+void QxCore::Configure(isa::Core core, uint32_t programWords) {
+    core_ = core;
+    const isa::CoreLayout& lay = isa::Layout(core);
+    fbits_ = lay.fbits;
+    pageBits_ = lay.pagebits;
+    uint16_t blank = lay.wordmask;
+    program_.assign(std::max<uint32_t>(programWords, 1), blank);
+    breakpoints_.assign(program_.size(), 0);
+    stack_.assign(lay.stackdepth, 0);
+    decodeIndex_ = isa::BuildDecodeIndex(core);
+    data_.fill(0);
+    stale_ = true;
+    Reset();
+}
+
+void QxCore::WriteProgramWord(uint32_t address, uint16_t word) {
+    if (address >= program_.size()) return;
+    program_[address] = word;
+    stale_ = true;
+}
+
+uint16_t QxCore::ProgramWord(uint32_t address) const {
+    return program_[address % program_.size()];
+}
+
+void QxCore::Reset() {
+    pc_ = 0;
+    a_ = 0;
+    sp_ = 0;
+    depth_ = 0;
+    std::fill(stack_.begin(), stack_.end(), 0);
+    shadow_ = {};
+    for (uint16_t r : {FSR1, PCL, FSR0, BSR, TBLH, PRODL, PRODH, PCLATH}) data_[r] = 0;
+    data_[STATUS] = PD | TO;
+}
+
+void QxCore::Predecode() {
+    const uint32_t size = programWords();
+    const auto table = isa::Table();
+    ops_.resize(size);
+    for (uint32_t at = 0; at < size; ++at) {
+        uint16_t w1 = program_[at], w2 = program_[(at + 1) % size];
+        int16_t index = decodeIndex_[w1];
+        CoreOp& op = ops_[at];
+        op = {};
+        op.next = (at + 1) % size;
+        op.skipNext = (at + 2) % size;
+        if (index < 0) {
+            op.run = HandlerFor(isa::Insn::kNop);
+            continue;
+        }
+        const isa::OpcodeRow& row = table[static_cast<std::size_t>(index)];
+        isa::Operands o = isa::ExtractOperands(row, core_, w1, w2);
+        op.run = HandlerFor(row.insn);
+        op.f = static_cast<uint16_t>(o.f);
+        op.d = static_cast<uint8_t>(o.d);
+        op.b = static_cast<uint8_t>(o.b);
+        op.k = static_cast<uint8_t>(o.k);
+        op.call = row.insn == isa::Insn::kCall || row.insn == isa::Insn::kAcall;
+        if (row.words == 2) op.next = op.skipNext, op.skipNext = (at + 3) % size;
+        if (row.form == isa::Form::kPage)
+            op.target = ((at >> pageBits_ << pageBits_) + o.addr) % size;
+        else if (row.form == isa::Form::kAbs)
+            op.target = o.addr % size;
+    }
+    stale_ = false;
+}
+
+void QxCore::Step() {
+    if (stale_) Predecode();
+    const CoreOp& op = ops_[pc_];
+    op.run(*this, op);
+}
+
+bool QxCore::AtCall() {
+    if (stale_) Predecode();
+    return ops_[pc_].call != 0;
+}
+
+CoreStop QxCore::Run(uint64_t budget, int stopBelowDepth, uint64_t& executed) {
+    if (stale_) Predecode();
+    const CoreOp* ops = ops_.data();
+    const uint8_t* bp = breakpoints_.data();
+    uint64_t n = 0;
+    CoreStop why = CoreStop::Budget;
+    if (stopBelowDepth < 0) {
+        while (n < budget) {
+            const CoreOp& op = ops[pc_];
+            op.run(*this, op);
+            ++n;
+            if (bp[pc_]) { why = CoreStop::Breakpoint; break; }
+        }
+    } else {
+        while (n < budget) {
+            const CoreOp& op = ops[pc_];
+            op.run(*this, op);
+            ++n;
+            if (depth_ < stopBelowDepth) { why = CoreStop::Returned; break; }
+            if (bp[pc_]) { why = CoreStop::Breakpoint; break; }
+        }
+    }
+    executed = n;
+    return why;
+}
+
+void QxCore::SetBreakpoint(uint32_t address, bool on) {
+    if (address < breakpoints_.size()) breakpoints_[address] = on;
+}
+
+void QxCore::ClearBreakpoints() { std::fill(breakpoints_.begin(), breakpoints_.end(), 0); }
+
+uint32_t QxCore::DataAddress(uint16_t f) const {
+    if (f <= 0x0B) return f;
+    return ((static_cast<uint32_t>(data_[BSR]) << fbits_) + f) & (kDataSize - 1);
+}
+
+uint8_t QxCore::Read(uint16_t f) {
+    uint32_t address = DataAddress(f);
+    if (address == INDF) return data_[FSR0] ? data_[data_[FSR0]] : 0;
+    if (address == PCL) {
+        data_[PCLATH] = static_cast<uint8_t>(pc_ >> 8);
+        return static_cast<uint8_t>(pc_ & 0xFF);
+    }
+    return data_[address];
+}
+
+void QxCore::Write(uint16_t f, uint8_t value, const CoreOp&) {
+    uint32_t address = DataAddress(f);
+    if (address == INDF) {
+        if (data_[FSR0]) data_[data_[FSR0]] = value;
+        return;
+    }
+    data_[address] = value;
+    if (address == PCL) {
+        pc_ = ((static_cast<uint32_t>(data_[PCLATH]) << 8) | value) % programWords();
+    }
+}
+
+void QxCore::Push(uint32_t address) {
+    stack_[sp_] = address;
+    sp_ = (sp_ + 1) % stack_.size();
+    ++depth_;
+}
+
+uint32_t QxCore::Pop() {
+    sp_ = (sp_ + static_cast<uint32_t>(stack_.size()) - 1) % stack_.size();
+    --depth_;
+    return stack_[sp_] % programWords();
+}
+
+}  // namespace qx::devsim

@@ -1,0 +1,163 @@
+// The emulator's address map: which memory a ReadMemory / WriteMemory address reaches.
+#include "standins/devices/emulator_device.h"
+
+namespace qx::devsim {
+namespace {
+
+constexpr uint32_t kOptionBase = 0x8000;
+constexpr uint32_t kPasswordBase = 0x8010;
+constexpr uint32_t kPasswordEnd = 0x8020;
+constexpr uint32_t kSpecialEnd = 0x9000;
+constexpr uint32_t kBreakSet = 0x8F00;
+constexpr uint32_t kBreakClear = 0x8F02;
+constexpr uint32_t kBreakClearAll = 0x8F04;
+constexpr uint32_t kDataWindow = QxCore::kDataSize;
+constexpr uint8_t kStatusUnmapped = 3;
+
+bool Within(uint32_t a, uint32_t start, uint32_t size) { return a >= start && a - start < size; }
+
+}  // namespace
+
+uint32_t EmulatorDevice::ProgramBase() const {
+    const ChipInfo* chip = board_.current();
+    return programming_ || !chip ? 0 : static_cast<uint32_t>(chip->device.rom.start);
+}
+
+bool EmulatorDevice::InDataWindow(uint32_t address, uint32_t& coreAddress) const {
+    const CDevice& d = board_.current()->device;
+    uint32_t base = static_cast<uint32_t>(d.ram.start) & ~(kDataWindow - 1);
+    if (!Within(address, base, kDataWindow)) return false;
+    coreAddress = address - base;
+    if (Within(address, static_cast<uint32_t>(d.ram.start), static_cast<uint32_t>(d.ram.size))) return true;
+    for (const RegisterGroup& g : d.registerGroups)
+        for (const _GUI_REGISTER& r : g.registers)
+            if (Within(address, r.address, std::max<uint32_t>(1, r.digits / 2))) return true;
+    // The rest of the window counts as data unless program memory or EEPROM lies there too.
+    uint32_t progStart = 2 * ProgramBase(), progSize = 2 * static_cast<uint32_t>(d.rom.size);
+    uint32_t eeStart = 2 * static_cast<uint32_t>(d.eeprom.start), eeSize = 2 * static_cast<uint32_t>(d.eeprom.size);
+    auto overlaps = [&](uint32_t s, uint32_t n) { return n && s < base + kDataWindow && base < s + n; };
+    return !overlaps(progStart, progSize) && !overlaps(eeStart, eeSize);
+}
+
+EmulatorDevice::Span EmulatorDevice::Resolve(uint32_t address, bool write) {
+    const ChipInfo* chip = board_.current();
+    if (!chip) return {};
+    const CDevice& d = chip->device;
+    if (Within(address, kOptionBase, kSpecialEnd - kOptionBase)) {
+        if (chip->memClass != 3 && Within(address, kPasswordBase, kPasswordEnd - kPasswordBase))
+            return {Region::Password, address - kPasswordBase};
+        std::size_t n = address - kOptionBase;  // option byte n for writes, word n for reads
+        return {Region::Options, write ? n : 2 * n};
+    }
+    if (!programming_) {
+        const auto& groups = d.registerGroups;
+        if (!groups.empty() && !groups[0].registers.empty() && Within(address, groups[0].registers[0].address, 4))
+            return {Region::Pc, address - groups[0].registers[0].address};
+        if (Within(address, static_cast<uint32_t>(d.stack.start), 2 * static_cast<uint32_t>(d.stack.size)))
+            return {Region::Stack, address - static_cast<uint32_t>(d.stack.start)};
+        uint32_t core = 0;
+        if (InDataWindow(address, core)) return {Region::Data, core};
+    }
+    uint32_t eeStart = 2 * static_cast<uint32_t>(d.eeprom.start);
+    if (Within(address, eeStart, 2 * static_cast<uint32_t>(d.eeprom.size))) return {Region::Eeprom, address - eeStart};
+    uint32_t base = ProgramBase(), words = static_cast<uint32_t>(d.rom.size);
+    if (wordAddressed_ && Within(address, base, words)) return {Region::Program, 2 * (address - base)};
+    if (!wordAddressed_ && Within(address, 2 * base, 2 * words)) return {Region::Program, address - 2 * base};
+    return {};
+}
+
+std::string* EmulatorDevice::Storage(Region region) {
+    BoardSlot& slot = board_.slot();
+    ChipMemories& m = programming_ ? slot.chip : slot.emulator;
+    switch (region) {
+        case Region::Program: return &m.program;
+        case Region::Eeprom: return &m.eeprom;
+        case Region::Options: return &m.options;
+        case Region::Password: return &slot.chip.password;  // the password belongs to the chip
+        default: return nullptr;
+    }
+}
+
+uint8_t EmulatorDevice::ReadAt(const Span& span, std::size_t i) {
+    std::size_t at = span.offset + i;
+    switch (span.region) {
+        case Region::Data: return at < kDataWindow ? core_.PeekData(static_cast<uint32_t>(at)) : 0xFF;
+        case Region::Pc: return at < 4 ? static_cast<uint8_t>(ReportedPc() >> (8 * at)) : 0xFF;
+        case Region::Stack: return static_cast<uint8_t>(core_.StackSlot(static_cast<uint32_t>(at / 2)) >> (8 * (at % 2)));
+        default: break;
+    }
+    std::string* bytes = Storage(span.region);
+    return bytes && at < bytes->size() ? static_cast<uint8_t>((*bytes)[at]) : 0xFF;
+}
+
+bool EmulatorDevice::WriteAt(const Span& span, std::size_t i, uint8_t value) {
+    std::size_t at = span.offset + i;
+    switch (span.region) {
+        case Region::Data:
+            if (at >= kDataWindow) return false;
+            core_.PokeData(static_cast<uint32_t>(at), value);
+            return true;
+        case Region::Pc: {
+            if (at >= 4) return false;
+            uint32_t pc = core_.pc() & ~(0xFFu << (8 * at));
+            core_.SetPc(pc | static_cast<uint32_t>(value) << (8 * at));
+            return true;
+        }
+        case Region::Stack: {
+            uint32_t slot = static_cast<uint32_t>(at / 2), shift = 8 * (at % 2);
+            core_.SetStackSlot(slot, (core_.StackSlot(slot) & ~(0xFFu << shift)) | (uint32_t(value) << shift));
+            return true;
+        }
+        default: break;
+    }
+    std::string* bytes = Storage(span.region);
+    if (!bytes || at >= bytes->size()) return false;
+    (*bytes)[at] = static_cast<char>(value);
+    if (span.region == Region::Program && !programming_) {  // the core runs the emulator's memory
+        std::size_t word = at / 2;
+        uint16_t w = static_cast<uint8_t>((*bytes)[2 * word]) | static_cast<uint8_t>((*bytes)[2 * word + 1]) << 8;
+        core_.WriteProgramWord(static_cast<uint32_t>(word), w & isa::Layout(core_.core()).wordmask);
+    }
+    MarkDirty();
+    return true;
+}
+
+std::string EmulatorDevice::ReadBlock(uint32_t address, std::size_t n) {
+    Span span = Resolve(address, false);
+    std::string out(n, '\xFF');
+    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(ReadAt(span, i));
+    return out;
+}
+
+bool EmulatorDevice::WriteBreakpoint(uint32_t address, std::string_view data) {
+    uint32_t code = data.size() >= 2 ? static_cast<uint8_t>(data[0]) | static_cast<uint8_t>(data[1]) << 8 : 0;
+    if (address == kBreakClearAll) {
+        breakpoints_.clear();
+        core_.ClearBreakpoints();
+        return true;
+    }
+    if (data.size() < 2) return false;
+    if (address == kBreakClear) {
+        breakpoints_.erase(code);
+        core_.SetBreakpoint(code, false);
+        return true;
+    }
+    if (!breakpoints_.count(code) && breakpoints_.size() >= breakpointLimit_) return false;
+    breakpoints_.insert(code);
+    core_.SetBreakpoint(code, true);
+    return true;
+}
+
+EmulatorDevice::Failure EmulatorDevice::WriteBlock(uint32_t address, std::string_view data) {
+    if (address == kBreakSet || address == kBreakClear || address == kBreakClearAll)
+        return WriteBreakpoint(address, data) ? Failure{} : Failure{kStatusUnmapped, static_cast<uint16_t>(address), 0};
+    Span span = Resolve(address, true);
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (WriteAt(span, i, static_cast<uint8_t>(data[i]))) continue;
+        Failure f{kStatusUnmapped, static_cast<uint16_t>(address + i), 0xFFFF};
+        return f;
+    }
+    return {};
+}
+
+}  // namespace qx::devsim

@@ -1,0 +1,299 @@
+// The poll loop of qx-devsim.
+#include "standins/devices/sim_server.h"
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "common/hid/sim_wire.h"
+#include "common/ini/ini.h"
+
+namespace qx::devsim {
+namespace {
+
+constexpr int kIdlePollMs = 50;          // how often the loop looks at the stop flag when idle
+constexpr auto kSaveDelay = std::chrono::milliseconds(300);
+
+int Listen(const fs::path& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::string p = path.string();
+    if (p.size() >= sizeof addr.sun_path) return -1;
+    std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
+    ::unlink(p.c_str());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return -1;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+std::string LengthsData(std::size_t in, std::size_t out) {
+    return {static_cast<char>(in & 0xFF), static_cast<char>(in >> 8), static_cast<char>(out & 0xFF),
+            static_cast<char>(out >> 8)};
+}
+
+}  // namespace
+
+struct SimServer::Published {
+    std::unique_ptr<SimDevice> device;
+    int listenFd = -1;
+    bool listed = false;
+    long long reports = 0;  // reports received since the device was last attached
+};
+
+struct SimServer::Connection {
+    int fd = -1;
+    Published* dev = nullptr;
+    uint64_t id = 0;
+    SimFrameReader reader;
+    bool closed = false;
+};
+
+struct SimServer::Pending {
+    Clock::time_point due;
+    uint64_t connection;
+    std::string frame;
+};
+
+SimServer::SimServer(fs::path folder) : folder_(std::move(folder)) {}
+
+SimServer::~SimServer() {
+    Stop();
+    Shutdown();
+}
+
+fs::path SimServer::SocketPath(const SimDevice& device) const {
+    return folder_ / (device.identity().name + ".sock");
+}
+
+void SimServer::Add(std::unique_ptr<SimDevice> device) {
+    const fs::path& stateDir = device->env().stateDir;
+    if (!stateDir.empty()) {
+        auto bytes = ReadFileBytes(stateDir / (device->identity().name + ".state"));
+        if (bytes) device->LoadState(*bytes);
+        device->ClearDirty();
+    }
+    auto pub = std::make_unique<Published>();
+    pub->device = std::move(device);
+    devices_.push_back(std::move(pub));
+}
+
+Status SimServer::Start() {
+    std::error_code ec;
+    fs::create_directories(folder_, ec);
+    if (!fs::is_directory(folder_)) return Status::Fail("cannot create " + folder_.string());
+    for (auto& dev : devices_) {
+        dev->listenFd = Listen(SocketPath(*dev->device));
+        if (dev->listenFd < 0) return Status::Fail("cannot listen on " + SocketPath(*dev->device).string());
+        UpdateListing(*dev);
+    }
+    started_ = true;
+    lastSave_ = Clock::now();
+    return Status::Ok();
+}
+
+void SimServer::UpdateListing(Published& dev) {
+    fs::path listing = folder_ / (dev.device->identity().name + ".info");
+    bool attached = !dev.device->faults().absent;
+    if (attached == dev.listed) return;
+    dev.listed = attached;
+    if (!attached) {
+        std::error_code ec;
+        fs::remove(listing, ec);
+        return;
+    }
+    const SimIdentity& id = dev.device->identity();
+    IniDocument doc;
+    doc.SetString("Device", "Kind", dev.device->Kind());
+    doc.SetInt("Device", "VID", id.vendorId);
+    doc.SetInt("Device", "PID", id.productId);
+    doc.SetString("Device", "Product", id.product);
+    doc.SetString("Device", "Manufacturer", id.manufacturer);
+    doc.SetString("Device", "Serial", id.serial);
+    dev.reports = 0;
+    (void)doc.Save(listing.string());
+}
+
+void SimServer::Detach(Published& dev) {
+    dev.device->faults().absent = true;
+    UpdateListing(dev);
+    for (auto& c : connections_)
+        if (c->dev == &dev) c->closed = true;
+}
+
+void SimServer::Run(const std::atomic<bool>& stop) {
+    while (!stop.load()) {
+        PollOnce(NextTimeout());
+        DeliverDue();
+        for (auto& dev : devices_)
+            if (dev->device->Busy()) dev->device->Tick();
+        SaveDirty(false);
+    }
+    Shutdown();
+}
+
+int SimServer::NextTimeout() const {
+    for (const auto& dev : devices_)
+        if (dev->device->Busy()) return 0;
+    int timeout = kIdlePollMs;
+    auto now = Clock::now();
+    for (const Pending& p : pending_) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(p.due - now).count();
+        timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout));
+    }
+    return timeout;
+}
+
+void SimServer::PollOnce(int timeoutMs) {
+    std::vector<pollfd> fds;
+    for (auto& dev : devices_) fds.push_back({dev->listenFd, POLLIN, 0});
+    for (auto& c : connections_) fds.push_back({c->fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), timeoutMs) > 0) {
+        for (std::size_t i = 0; i < devices_.size(); ++i)
+            if (fds[i].revents & POLLIN) Accept(*devices_[i]);
+        std::size_t existing = fds.size() - devices_.size();
+        for (std::size_t i = 0; i < existing; ++i)
+            if (fds[devices_.size() + i].revents & (POLLIN | POLLHUP | POLLERR)) Serve(*connections_[i]);
+    }
+    std::erase_if(connections_, [](const std::unique_ptr<Connection>& c) {
+        if (c->closed) ::close(c->fd);
+        return c->closed;
+    });
+}
+
+void SimServer::Accept(Published& dev) {
+    static uint64_t nextId = 1;
+    for (;;) {
+        int fd = ::accept4(dev.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) return;
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        c->dev = &dev;
+        c->id = nextId++;
+        connections_.push_back(std::move(c));
+    }
+}
+
+void SimServer::Serve(Connection& c) {
+    char buf[4096];
+    ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+    if (n <= 0) {
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) c.closed = true;
+        return;
+    }
+    c.reader.Append(buf, static_cast<std::size_t>(n));
+    char type;
+    std::string data;
+    while (!c.closed && c.reader.Next(type, data)) HandleFrame(c, type, data);
+    if (c.reader.Broken()) c.closed = true;
+}
+
+void SimServer::HandleFrame(Connection& c, char type, const std::string& data) {
+    SimDevice& device = *c.dev->device;
+    if (type == kSimFrameControl) {
+        Status s = device.Apply(data);
+        UpdateListing(*c.dev);
+        (void)SendAll(c.fd, EncodeSimFrame(kSimFrameControl, s ? "ok" : "error: " + s.message()), 1000);
+    } else if (type == kSimFrameHello) {
+        const SimIdentity& id = device.identity();
+        std::string lengths = device.faults().noCaps || device.faults().absent
+                                  ? LengthsData(0, 0)
+                                  : LengthsData(id.inputLength, id.outputLength);
+        (void)SendAll(c.fd, EncodeSimFrame(kSimFrameHello, lengths), 1000);
+    } else if (type == kSimFrameOutput && !device.faults().absent &&
+               data.size() == device.identity().outputLength) {
+        HandleOutput(c, data);
+    }
+    // Anything else is dropped, as the bus drops a report of the wrong length.
+}
+
+void SimServer::HandleOutput(Connection& c, const std::string& report) {
+    SimDevice& device = *c.dev->device;
+    SimFaults& faults = device.faults();
+    std::string payload = report.substr(1);
+    std::optional<std::string> reply = device.HandleReport(payload);
+    ++c.dev->reports;
+    if (faults.disconnectAfter >= 0 && c.dev->reports >= faults.disconnectAfter) {
+        Detach(*c.dev);
+        return;
+    }
+    bool swallowed = faults.noReply ||
+                     (faults.noReplyCommand >= 0 && !payload.empty() &&
+                      static_cast<uint8_t>(payload[0]) == faults.noReplyCommand);
+    if (!reply || swallowed) return;
+    if (faults.replyDelayMs) {
+        std::string input(device.identity().inputLength, '\0');
+        std::copy_n(reply->begin(), std::min(reply->size(), input.size() - 1), input.begin() + 1);
+        pending_.push_back({Clock::now() + std::chrono::milliseconds(faults.replyDelayMs), c.id,
+                            EncodeSimFrame(kSimFrameInput, input)});
+        return;
+    }
+    SendInput(c, *reply);
+}
+
+void SimServer::SendInput(Connection& c, const std::string& payload) {
+    std::string input(c.dev->device->identity().inputLength, '\0');
+    std::copy_n(payload.begin(), std::min(payload.size(), input.size() - 1), input.begin() + 1);
+    if (!SendAll(c.fd, EncodeSimFrame(kSimFrameInput, input), 1000)) c.closed = true;
+}
+
+void SimServer::DeliverDue() {
+    auto now = Clock::now();
+    std::erase_if(pending_, [&](const Pending& p) {
+        if (p.due > now) return false;
+        for (auto& c : connections_)
+            if (c->id == p.connection && !c->closed && !SendAll(c->fd, p.frame, 1000)) c->closed = true;
+        return true;
+    });
+}
+
+void SimServer::SaveDirty(bool force) {
+    auto now = Clock::now();
+    if (!force && now - lastSave_ < kSaveDelay) return;
+    lastSave_ = now;
+    for (auto& dev : devices_) {
+        SimDevice& d = *dev->device;
+        if (!d.Dirty() || d.env().stateDir.empty()) continue;
+        std::error_code ec;
+        fs::create_directories(d.env().stateDir, ec);
+        if (WriteFileAtomic(d.env().stateDir / (d.identity().name + ".state"), d.SaveState())) d.ClearDirty();
+    }
+}
+
+void SimServer::Shutdown() {
+    if (!started_) return;
+    started_ = false;
+    SaveDirty(true);
+    for (auto& c : connections_) ::close(c->fd);
+    connections_.clear();
+    pending_.clear();
+    for (auto& dev : devices_) {
+        std::error_code ec;
+        fs::remove(folder_ / (dev->device->identity().name + ".info"), ec);
+        fs::remove(SocketPath(*dev->device), ec);
+        if (dev->listenFd >= 0) ::close(dev->listenFd);
+        dev->listenFd = -1;
+        dev->listed = false;
+    }
+}
+
+Status SimServer::StartThread() {
+    if (Status s = Start(); !s) return s;
+    threadStop_ = false;
+    thread_ = std::thread([this] { Run(threadStop_); });
+    return Status::Ok();
+}
+
+void SimServer::Stop() {
+    threadStop_ = true;
+    if (thread_.joinable()) thread_.join();
+}
+
+}  // namespace qx::devsim

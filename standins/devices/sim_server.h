@@ -1,0 +1,69 @@
+// The server of qx-devsim: publishes each simulated device in the device folder (a Unix socket
+// NAME.sock and, while attached, a listing NAME.info; protocol in common/hid/sim_wire.h), runs
+// one poll loop over all sockets, applies the generic faults, delivers late replies on time,
+// gives busy devices their slices between reports, and keeps device state in the state folder
+// (NAME.state, written atomically shortly after a change and at stop).
+//
+// Start() fails with a message when the folder or a socket cannot be created. The loop itself
+// never fails: a broken connection is closed and the device keeps serving.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "standins/devices/sim_device.h"
+
+namespace qx::devsim {
+
+class SimServer {
+public:
+    explicit SimServer(fs::path folder);
+    ~SimServer();
+    SimServer(const SimServer&) = delete;
+    SimServer& operator=(const SimServer&) = delete;
+
+    // Adds a device before Start(); its state is loaded from the state folder.
+    void Add(std::unique_ptr<SimDevice> device);
+    Status Start();
+    // Serves until `stop` becomes true; then saves state and removes the sockets.
+    void Run(const std::atomic<bool>& stop);
+    // In-process use (tests, benchmarks): Start() and Run() on a thread; Stop() ends it.
+    Status StartThread();
+    void Stop();
+
+    const fs::path& folder() const { return folder_; }
+    fs::path SocketPath(const SimDevice& device) const;
+
+private:
+    struct Connection;
+    struct Published;
+    struct Pending;
+    using Clock = std::chrono::steady_clock;
+
+    void PollOnce(int timeoutMs);
+    void Accept(Published& dev);
+    void Serve(Connection& c);
+    void HandleFrame(Connection& c, char type, const std::string& data);
+    void HandleOutput(Connection& c, const std::string& report);
+    void SendInput(Connection& c, const std::string& payload);
+    void Detach(Published& dev);
+    void UpdateListing(Published& dev);
+    void DeliverDue();
+    void SaveDirty(bool force);
+    int NextTimeout() const;
+    void Shutdown();
+
+    fs::path folder_;
+    std::vector<std::unique_ptr<Published>> devices_;
+    std::vector<std::unique_ptr<Connection>> connections_;
+    std::vector<Pending> pending_;
+    Clock::time_point lastSave_;
+    std::atomic<bool> threadStop_{false};
+    std::thread thread_;
+    bool started_ = false;
+};
+
+}  // namespace qx::devsim

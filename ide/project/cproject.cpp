@@ -51,7 +51,7 @@ Status CProject::Create(const fs::path& path, int projectType, std::string_view 
         return st;
     }
     open_ = true;
-    (void)RememberRecentProject(path_.string());
+    if (rememberRecent_) (void)RememberRecentProject(path_.string());
     (void)CreateFolders();
     EnterFolder();
     return Status::Ok();
@@ -74,7 +74,7 @@ Status CProject::OpenChecked(const fs::path& path) {
     }
     open_ = true;
     LoadContent(*content);
-    (void)RememberRecentProject(path_.string());
+    if (rememberRecent_) (void)RememberRecentProject(path_.string());
     ShowMissingFiles();
     (void)CreateFolders();
     EnterFolder();

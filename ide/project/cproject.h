@@ -42,6 +42,8 @@ public:
     // Lifecycle. Create starts a project of `projectType` (1 assembly, 2 C) for chip
     // `deviceName` and writes it; the C compiler is XC8 when a C project's chip supports it.
     Status Create(const fs::path& path, int projectType, std::string_view deviceName);
+    // Open and Create replace an open project without saving it (the commands of
+    // project_commands.h close it first).
     bool Open(const fs::path& path);
     Status OpenChecked(const fs::path& path);
     // Writes the settings sections; empty path: the project's own file ("Save Project"),
@@ -52,6 +54,10 @@ public:
     bool SaveAndClose(const std::vector<ModifiedDocument>& modified = {});
     // Loads the chip; on success the device name becomes `catalogueName`. Clears LastBuildOk.
     bool SetDevice(std::string_view catalogueName);
+
+    // Whether Create and Open put the project on the recent-project list (default true;
+    // qxcli turns it off so scripts do not change the user's menu).
+    void SetRememberRecent(bool on) { rememberRecent_ = on; }
 
     bool IsOpen() const { return open_; }
     const fs::path& FilePath() const { return path_; }
@@ -113,6 +119,7 @@ private:
 
     Host& host_;
     fs::path install_;
+    bool rememberRecent_ = true;
     bool open_ = false;
     fs::path path_, folder_;
     std::string name_;

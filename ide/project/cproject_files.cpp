@@ -26,9 +26,10 @@ Status CProject::CreateFolders() const {
 }
 
 AddFileOutcome CProject::AddFile(std::string_view path) {
+    if (path.empty()) return {AddFileResult::Invalid, 0};
     std::string full(path);
-    if (!IsFullStoredPath(full)) full = (folder_ / NativeSeparators(full)).lexically_normal().string();
-    else if (full.front() == '/') full = fs::path(full).lexically_normal().string();
+    if (!IsFullStoredPath(full)) full = (folder_ / NativeSeparators(full)).string();
+    if (full.front() == '/') full = ResolveCaseInsensitive(fs::path(full).lexically_normal()).string();
     AddFileOutcome out = files_.Add(full);
     if (out.result != AddFileResult::Added) return out;
     for (_LINEFLAG& bp : breakpoints_)

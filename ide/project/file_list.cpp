@@ -5,6 +5,7 @@
 namespace qx {
 
 AddFileOutcome ProjectFileList::Add(std::string path) {
+    if (path.empty()) return {AddFileResult::Invalid, 0};
     if (auto existing = Find(path)) return {AddFileResult::Duplicate, *existing};
     if (paths_.size() >= kMaxProjectFiles) return {AddFileResult::Full, 0};
     // after the last entry that sorts before the new path (at the front when there is none)

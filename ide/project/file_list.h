@@ -15,7 +15,7 @@ namespace qx {
 
 inline constexpr std::size_t kMaxProjectFiles = 255;
 
-enum class AddFileResult { Added, Duplicate, Full };
+enum class AddFileResult { Added, Duplicate, Full, Invalid };  // Invalid: an empty path
 
 struct AddFileOutcome {
     AddFileResult result;

@@ -62,6 +62,25 @@ std::vector<WriterSection> TranslatorSections(BurnJob& job, const TranslatorDevi
     return s;
 }
 
+// The job keeps the section headers and the writer option block as the file holds them
+// (data lengths, section CRCs, X and R).
+void KeepBuiltHeaders(BurnJob& job, const std::vector<WriterSection>& sections) {
+    std::size_t range = 0;
+    auto header = [](const WriterSection& s) {
+        HeaderBlock h{};
+        std::copy_n(s.bytes.begin(), h.size(), h.begin());
+        return h;
+    };
+    for (const WriterSection& s : sections) {
+        if (s.type == SECT_WRITER_OPTIONS) job.writerOptions = s.bytes;
+        if (s.type == SECT_EEPROM) job.eepromHeader = header(s);
+        if (s.type == SECT_OPTION) job.optionHeader = header(s);
+        if (s.type != SECT_ROM) continue;
+        if (job.ranges.empty()) job.romHeader = header(s);
+        else if (range < job.ranges.size()) job.ranges[range++] = header(s);
+    }
+}
+
 ScrambleKey KeyFor(const BurnJob& job, KeyMode mode, const BurnEnvironment& env) {
     if (mode == KeyMode::KeepKey) return job.key;
     ScrambleKey key{};
@@ -87,8 +106,7 @@ Status BuildWriterFile(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, 
     layout.sections = TranslatorSections(job, dev);
 
     WriterFileImage image = AssembleWriterFile(layout);
-    for (const WriterSection& s : image.sections)
-        if (s.type == SECT_WRITER_OPTIONS) job.writerOptions = s.bytes;
+    KeepBuiltHeaders(job, image.sections);
     job.key = layout.key;
     job.output = std::move(image.bytes);
     job.builtNow = true;

@@ -4,8 +4,6 @@
 #include <uchardet/uchardet.h>
 
 #include <cerrno>
-#include <fstream>
-#include <iterator>
 #include <memory>
 
 namespace qx {
@@ -59,6 +57,16 @@ struct IconvCloser {
     ~IconvCloser() { iconv_close(cd); }
 };
 
+// A byte-order mark names the encoding for sure (the detector leaves UTF-16 marks alone).
+int ByteOrderMark(std::string_view b) {
+    if (b.substr(0, 4) == std::string_view("\xFF\xFE\0\0", 4)) return 12000;
+    if (b.substr(0, 4) == std::string_view("\0\0\xFE\xFF", 4)) return 12001;
+    if (b.substr(0, 2) == "\xFF\xFE") return 1200;
+    if (b.substr(0, 2) == "\xFE\xFF") return 1201;
+    if (b.substr(0, 3) == "\xEF\xBB\xBF") return 65001;
+    return -1;
+}
+
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
@@ -66,6 +74,7 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 int detectCodepage(const char* bytes, std::size_t length) {
     if (!bytes || length == 0) return -1;
+    if (int bom = ByteOrderMark(std::string_view(bytes, length)); bom != -1) return bom;
     std::unique_ptr<uchardet, DetectorDeleter> detector(uchardet_new());
     if (!detector || uchardet_handle_data(detector.get(), bytes, length) != 0) return -1;
     uchardet_data_end(detector.get());

@@ -1,0 +1,270 @@
+// The build frame end to end with script tools: the order of steps and lines, the folders a
+// build touches, the incremental shortcut, and every way a run can fail.
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "common/text/text.h"
+#include "tests/ide/build/build_fixture.h"
+
+namespace qx::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class Build : public BuildSandbox {};
+
+std::string Summary(const char* name, int e, int w, int m) {
+    return Format("\"%s\" - %d Error(s)   - %d Warning(s)   -%d Message(s)", name, e, w, m);
+}
+
+TEST_F(Build, ProgramBuildRunsEveryStepInOrderAndLeavesNoToolChain) {
+    PackToolChain();
+    fs::create_directories(root.path() / "ext");
+    std::string outside = (root.path() / "ext" / "far.asm").string();
+    WriteFile(outside, " nop\n");
+    auto in = Inputs({Source("main.ASM", " nop\n"), Source("lib/util.asm", " nop\n"), Source("defs.inc", ""), outside});
+    in.projectName = "Demo";
+    int burnCalls = 0;
+    CCodeGenerator gen(host, install);
+    gen.writeBurnFiles = [&](const BuildInputs& b) { burnCalls += b.projectName == "Demo"; };
+    fs::path before = fs::current_path();
+
+    EXPECT_EQ(gen.Build(in, BuildMode::ProgramBuild), 0);
+    EXPECT_THAT(Lines(), ElementsAre("---------------- Project: Demo ----------------", "Compiling...", "main.ASM",
+                                     "lib/util.asm", outside, "Linking...", "Dump file from 'DEMO'...",
+                                     Summary("DEMO", 0, 0, 0)));
+    EXPECT_EQ(burnCalls, 1);
+    EXPECT_EQ(fs::current_path(), before);
+    // The assembler got the relative, sub-folder and full paths, each as one argument.
+    EXPECT_EQ(ReadFile(project / "obj" / "util.args"),
+              "-pQX8F01\n-i\n-c\n-r\ndec\n-I" + (docs / "mcu" / "header").string() + "\n-o\nobj/util\nlib/util.asm\n");
+    EXPECT_THAT(ReadFile(project / "obj" / "far.args"), HasSubstr("\n" + outside + "\n"));
+    EXPECT_TRUE(fs::exists(project / "output" / "Demo.hex"));
+    EXPECT_EQ(ReadFile(project / "obj" / "Build.bat"),
+              (docs / "mcu" / "bina" / "qxvo.dll").string() + " output/Demo.cof >output/Demo.cofv 2>&1\r\n");
+    ExpectOnlyProjectTouched({"docs", "ext", "install", "proj"});
+}
+
+TEST_F(Build, LinkCommandLineKeepsItsBlanks) {
+    PackToolChain();
+    auto in = Inputs({Source("a.asm", ""), Source("b.ASM", "")});
+    CCodeGenerator gen(host, install);
+    gen.Prepare(in);
+    fs::create_directories(docs / "mcu" / "lkr");
+    WriteFile(docs / "mcu" / "lkr" / "QX8F01.lkr", "");
+    gen.Link();
+    std::string t = (docs / "mcu").string();
+    EXPECT_EQ(ReadFile(project / "obj" / "Build.bat"), "\"" + t + "/bina/qxlink.dll\" -m -c obj/a.o obj/b.o  -o output/demo -s " +
+                                                          t + "/lkr/QX8F01.lkr  >obj/Build.out  2>&1");
+    fs::remove_all(docs / "mcu");
+}
+
+TEST_F(Build, MissingPacketStopsAfterCleaningOutput) {
+    for (const char* f : {"OTHER.HEX", "demo.hex", "DEMO.QXW", "demo.bw", "demo.qxp", "notes.txt", "demo.lst"})
+        WriteFile(project / "output" / f, "x");
+    fs::create_directories(project / "output" / "keep.dir");
+    WriteFile(project / "obj" / "old.o", "x");
+    CCodeGenerator gen(host, install);
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
+    EXPECT_THAT(Lines(), ElementsAre("---------------- Project: demo ----------------", "Missing compilation library file!"));
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(project / "output")) left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"OTHER.HEX", "keep.dir"}));
+    EXPECT_FALSE(fs::exists(project / "obj" / "old.o"));
+
+    WriteFile(install / "mcu.packet", "not a sealed archive");  // corrupt
+    host.lines.clear();
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
+    EXPECT_THAT(Lines(), Contains("Missing compilation library file!"));
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, CompileMessagesDecideWhetherTheLinkRuns) {
+    PackToolChain();
+    struct Case {
+        std::string text;
+        int result, errors, warnings;
+    } cases[] = {
+        {" nop ; ERRORLINE\n nop\n nop ; WARNLINE\n", 2, 1, 1},
+        {" nop ; WARNLINE\n nop ; WARNLINE\n", 2, 0, 2},  // warnings alone stop an assembly build
+        {" nop\n", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        host.lines.clear();
+        CCodeGenerator gen(host, install);
+        std::string src = Source("main.asm", c.text);
+        EXPECT_EQ(gen.Build(Inputs({src}), BuildMode::ProgramBuild), c.result);
+        auto lines = Lines();
+        EXPECT_EQ(lines.back(), Summary("DEMO", c.errors, c.warnings, 0));
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Linking..."), c.result == 0 ? 1 : 0);
+        if (c.errors) {
+            EXPECT_THAT(lines, Contains("main.asm:1: Error: bad instruction"));
+        }
+    }
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, LinkErrorsAndMissingScript) {
+    PackToolChain(0755, false);
+    CCodeGenerator gen(host, install);
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
+    std::string script = (docs / "mcu" / "lkr" / "QX8F01.lkr").string();
+    EXPECT_THAT(Lines(), Contains(script + " : No such file or directory"));
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 0, 0, 0));
+
+    PackToolChain();
+    WriteFile(project / "lnkerror", "");
+    host.lines.clear();
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), 1);
+    EXPECT_THAT(Lines(), Contains("LINKERROR: unresolved symbol"));
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 1, 0, 0));
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, HangingToolIsKilledAtItsLimitAndTheBuildGoesOn) {
+    PackToolChain();
+    CCodeGenerator gen(host, install);
+    gen.limits.toolMs = 400;
+    auto start = std::chrono::steady_clock::now();
+    int result = gen.Build(Inputs({Source("slow.asm", " HANG ERRORLINE\n"), Source("ok.asm", "")}), BuildMode::ProgramBuild);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+    // The killed run's output is not read, so its error does not count; the link still runs.
+    EXPECT_EQ(result, 0);
+    EXPECT_THAT(Lines(), Contains("Linking..."));
+    EXPECT_FALSE(fs::exists(project / "obj" / "slow.o"));
+    EXPECT_TRUE(fs::exists(project / "obj" / "ok.o"));
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, ToolThatCannotStartShowsTheBoxAndCountsNothing) {
+    PackToolChain(0644);
+    CCodeGenerator gen(host, install);
+    EXPECT_EQ(gen.Build(Inputs({Source("a.asm", ""), Source("b.asm", "")}), BuildMode::ProgramBuild), 0);
+    ASSERT_GE(host.boxes.size(), 2u);
+    EXPECT_EQ(host.boxes[0].text, "Can't Launch Assembler");
+    EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
+    EXPECT_THAT(Lines(), Contains("Calculate Checksum Error."));  // the link "succeeded" without an image
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, UnwritableObjFolderStopsTheCompile) {
+    PackToolChain();
+    // A folder in the batch file's place cannot be written, not even by root; a read-only obj
+    // folder stops others.
+    fs::create_directories(project / "obj" / "Build.bat");
+    ::chmod((project / "obj").c_str(), 0555);
+    CCodeGenerator gen(host, install);
+    int result = gen.Build(Inputs({Source("a.asm", "")}), BuildMode::ProgramBuild);
+    ::chmod((project / "obj").c_str(), 0755);
+    EXPECT_EQ(result, -1);
+    ASSERT_EQ(host.boxes.size(), 1u);
+    EXPECT_EQ(host.boxes[0].text, "Build project error! " + (project / "obj" / "Build.bat").string());
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 0, 0, 0));
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, OddFileNamesOnlyEverReachTheNamedTool) {
+    PackToolChain();
+    const std::string odd = "a b;$(touch pwned)&`touch pwned2`|x>y 100%%.asm";
+    CCodeGenerator gen(host, install);
+    EXPECT_EQ(gen.Build(Inputs({Source(odd, " nop\n")}, "my proj"), BuildMode::ProgramBuild), 0);
+    std::string stem = odd.substr(0, odd.size() - 4);
+    EXPECT_EQ(ReadFile(project / "obj" / (stem + ".args")).substr(0, 9), "-pQX8F01\n");
+    EXPECT_THAT(ReadFile(project / "obj" / (stem + ".args")), HasSubstr("\nobj/" + stem + "\n" + odd + "\n"));
+    EXPECT_TRUE(fs::exists(project / "output" / "my proj.hex"));
+    for (const char* f : {"pwned", "pwned2", "y", "x"}) EXPECT_FALSE(fs::exists(project / f)) << f;
+
+    // A name the command line cannot hold is refused before anything runs.
+    host.lines.clear();
+    EXPECT_EQ(gen.Build(Inputs({Source("q\"uote.asm", "")}), BuildMode::ProgramBuild), -1);
+    EXPECT_THAT(Lines().back(), HasSubstr("q\"uote.asm"));
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, IncrementalBuildSkipsTheToolsOnlyWhenNothingChanged) {
+    PackToolChain();
+    std::string src = Source("main.asm", " nop\n");
+    auto in = Inputs({src});
+    CCodeGenerator gen(host, install);
+    int burnCalls = 0;
+    gen.writeBurnFiles = [&](const BuildInputs&) { ++burnCalls; };
+    bool ok = false;
+    FileTimes times;
+    auto build = [&] {
+        host.lines.clear();
+        return gen.IncrementalBuild(in, ok, times);
+    };
+    auto upToDate = [&] { return Lines() == std::vector<std::string>{"Compilation completed!"}; };
+
+    times[src] = fs::last_write_time(src);  // recorded when the project is opened
+    EXPECT_EQ(build(), 0);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(upToDate());
+    EXPECT_EQ(build(), 0);
+    EXPECT_TRUE(upToDate());
+    EXPECT_EQ(burnCalls, 2);
+
+    times.clear();  // a file without a recorded time counts as changed
+    EXPECT_EQ(build(), 0);
+    EXPECT_FALSE(upToDate());
+    EXPECT_EQ(build(), 0);
+    EXPECT_TRUE(upToDate());
+
+    fs::last_write_time(src, fs::last_write_time(src) + std::chrono::seconds(5));
+    EXPECT_EQ(build(), 0);
+    EXPECT_FALSE(upToDate());
+    EXPECT_EQ(build(), 0);
+    EXPECT_TRUE(upToDate());
+
+    fs::remove(project / "output" / "demo.hex");
+    EXPECT_EQ(build(), 0);
+    EXPECT_FALSE(upToDate());
+
+    ok = false;  // after a failed build (or a changed setting) always a full build
+    EXPECT_EQ(build(), 0);
+    EXPECT_FALSE(upToDate());
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, LibraryOfOneObjectIsACopyAndOfMoreTheLibrarian) {
+    PackToolChain();
+    CCodeGenerator gen(host, install);
+    EXPECT_EQ(gen.Build(Inputs({Source("one.asm", "")}), BuildMode::LibraryBuild), 0);
+    EXPECT_EQ(ReadFile(project / "output" / "demo.o"), "object one.asm\n");
+    EXPECT_THAT(Lines(), Contains("        1 file(s) copied."));
+    EXPECT_EQ(ReadFile(project / "obj" / "Build.bat"), "copy obj/one.o output/demo.o >obj/Build.out  2>&1");
+
+    host.lines.clear();
+    WriteFile(project / "extra.O", "user object\n");
+    EXPECT_EQ(gen.Build(Inputs({Source("one.asm", ""), (project / "extra.O").string()}), BuildMode::LibraryBuild), 0);
+    EXPECT_EQ(ReadFile(project / "output" / "demo.A"), "object one.asm\nuser object\n");
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 0, 0, 0));
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, CleanDeletesProductsButNotTheProjectsOwnFiles) {
+    for (const char* f : {"a.err", "b.LST", "c.o", "obj/d.o", "output/demo.hex", "output/demo.cofv", "user.o", "main.asm"})
+        WriteFile(project / f, "x");
+    CCodeGenerator::Clean(project, {(project / "user.o").string(), (project / "main.asm").string()});
+    for (const char* gone : {"a.err", "b.LST", "c.o", "obj/d.o", "output/demo.hex", "output/demo.cofv"})
+        EXPECT_FALSE(fs::exists(project / gone)) << gone;
+    EXPECT_TRUE(fs::exists(project / "user.o"));
+    EXPECT_TRUE(fs::exists(project / "main.asm"));
+}
+
+TEST_F(Build, DeleteFolderTreeNeverFollowsLinks) {
+    WriteFile(root.path() / "outside" / "keep.txt", "x");
+    WriteFile(docs / "mcu" / "a" / "b" / "c.txt", "x");
+    fs::create_directory_symlink(root.path() / "outside", docs / "mcu" / "a" / "link");
+    CCodeGenerator::DeleteFolderTree(docs / "mcu");
+    EXPECT_FALSE(fs::exists(docs / "mcu"));
+    EXPECT_TRUE(fs::exists(root.path() / "outside" / "keep.txt"));
+}
+
+}  // namespace
+}  // namespace qx::test

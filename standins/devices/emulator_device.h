@@ -77,7 +77,7 @@ private:
         uint16_t address = 0;
         uint16_t chip = 0;  // what the memory holds at the failing address
     };
-    enum class Region { None, Program, Eeprom, Options, Password, Data, Pc, Stack };
+    enum class Region { None, Program, Eeprom, Options, Password, Data, Pc, Acc, Stack };
     struct Span {
         Region region = Region::None;
         std::size_t offset = 0;
@@ -85,6 +85,9 @@ private:
     // Address map (emulator_memory.cpp).
     Span Resolve(uint32_t address, bool write);
     bool InDataWindow(uint32_t address, uint32_t& coreAddress) const;
+    Span CodeOrEeprom(uint32_t address, bool write) const;
+    bool InCodeOrEeprom(uint32_t address, bool write) const;
+    Span CoreRegister(uint32_t address) const;
     std::string* Storage(Region region);
     uint32_t ProgramBase() const;
     std::string ReadBlock(uint32_t address, std::size_t n);
@@ -108,6 +111,7 @@ private:
     bool programming_ = false;    // the last ConnectChip selected the chip's own memories
     bool wordAddressed_ = false;  // SetChipMode with Version 1
     bool connected_ = false;
+    bool debugPhase_ = false;     // reset, run or stepped since the last ConnectChip
     bool running_ = false;
     int stopBelowDepth_ = -1;
     std::set<uint32_t> breakpoints_;

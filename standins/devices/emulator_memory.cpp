@@ -50,19 +50,47 @@ EmulatorDevice::Span EmulatorDevice::Resolve(uint32_t address, bool write) {
         return {Region::Options, write ? n : 2 * n};
     }
     if (!programming_) {
-        const auto& groups = d.registerGroups;
-        if (!groups.empty() && !groups[0].registers.empty() && Within(address, groups[0].registers[0].address, 4))
-            return {Region::Pc, address - groups[0].registers[0].address};
+        if (Span core = CoreRegister(address); core.region != Region::None) return core;
         if (Within(address, static_cast<uint32_t>(d.stack.start), 2 * static_cast<uint32_t>(d.stack.size)))
             return {Region::Stack, address - static_cast<uint32_t>(d.stack.start)};
+        // Data addresses may coincide with program bytes: while a download loads the chip they
+        // are program memory, once the target has been reset, run or stepped they are data.
         uint32_t core = 0;
-        if (InDataWindow(address, core)) return {Region::Data, core};
+        if (InDataWindow(address, core) && (debugPhase_ || !InCodeOrEeprom(address, write)))
+            return {Region::Data, core};
     }
-    uint32_t eeStart = 2 * static_cast<uint32_t>(d.eeprom.start);
-    if (Within(address, eeStart, 2 * static_cast<uint32_t>(d.eeprom.size))) return {Region::Eeprom, address - eeStart};
+    return CodeOrEeprom(address, write);
+}
+
+EmulatorDevice::Span EmulatorDevice::CodeOrEeprom(uint32_t address, bool write) const {
+    const CDevice& d = board_.current()->device;
+    uint32_t eeStart = static_cast<uint32_t>(d.eeprom.start), eeCells = static_cast<uint32_t>(d.eeprom.size);
+    // EEPROM reads of a chip with 8-bit EEPROM addresses carry the cell address.
+    if (!write && d.eeprom.addressWidth == 8) {
+        if (Within(address, eeStart, eeCells)) return {Region::Eeprom, 2 * (address - eeStart)};
+    } else if (Within(address, 2 * eeStart, 2 * eeCells)) {
+        return {Region::Eeprom, address - 2 * eeStart};
+    }
     uint32_t base = ProgramBase(), words = static_cast<uint32_t>(d.rom.size);
     if (wordAddressed_ && Within(address, base, words)) return {Region::Program, 2 * (address - base)};
     if (!wordAddressed_ && Within(address, 2 * base, 2 * words)) return {Region::Program, address - 2 * base};
+    return {};
+}
+
+bool EmulatorDevice::InCodeOrEeprom(uint32_t address, bool write) const {
+    return CodeOrEeprom(address, write).region != Region::None;
+}
+
+// The program counter is the first register of register group 0; the accumulator is the
+// register of that group named "A".
+EmulatorDevice::Span EmulatorDevice::CoreRegister(uint32_t address) const {
+    const auto& groups = board_.current()->device.registerGroups;
+    if (groups.empty()) return {};
+    const auto& regs = groups[0].registers;
+    for (const _GUI_REGISTER& r : regs)
+        if (EqualsNoCase(r.name, "A") && address == r.address) return {Region::Acc, 0};
+    uint32_t pcBytes = std::max<uint32_t>(1, regs[0].digits / 2);
+    if (Within(address, regs[0].address, pcBytes)) return {Region::Pc, address - regs[0].address};
     return {};
 }
 
@@ -83,6 +111,7 @@ uint8_t EmulatorDevice::ReadAt(const Span& span, std::size_t i) {
     switch (span.region) {
         case Region::Data: return at < kDataWindow ? core_.PeekData(static_cast<uint32_t>(at)) : 0xFF;
         case Region::Pc: return at < 4 ? static_cast<uint8_t>(ReportedPc() >> (8 * at)) : 0xFF;
+        case Region::Acc: return at == 0 ? core_.a() : 0xFF;
         case Region::Stack: return static_cast<uint8_t>(core_.StackSlot(static_cast<uint32_t>(at / 2)) >> (8 * (at % 2)));
         default: break;
     }
@@ -103,6 +132,10 @@ bool EmulatorDevice::WriteAt(const Span& span, std::size_t i, uint8_t value) {
             core_.SetPc(pc | static_cast<uint32_t>(value) << (8 * at));
             return true;
         }
+        case Region::Acc:
+            if (at != 0) return false;
+            core_.SetA(value);
+            return true;
         case Region::Stack: {
             uint32_t slot = static_cast<uint32_t>(at / 2), shift = 8 * (at % 2);
             core_.SetStackSlot(slot, (core_.StackSlot(slot) & ~(0xFFu << shift)) | (uint32_t(value) << shift));

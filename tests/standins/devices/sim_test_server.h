@@ -17,10 +17,7 @@ namespace qx::test {
 
 class SimTestServer {
 public:
-    SimTestServer() : server_(tmp_.path() / "dev") {
-        ::setenv("QX_DEVSIM_DIR", (tmp_.path() / "dev").c_str(), 1);
-        ::setenv("QX_HID_BACKENDS", "sim", 1);
-    }
+    SimTestServer() : server_(tmp_.path() / "dev") { Activate(); }
     ~SimTestServer() { server_.Stop(); }
 
     // Adds a device made from a spec ("emulator", name, "key=value;...").
@@ -32,7 +29,15 @@ public:
         server_.Add(std::move(*device));
     }
     void Add(std::unique_ptr<devsim::SimDevice> device) { server_.Add(std::move(device)); }
-    void Start() { ASSERT_TRUE(server_.StartThread().ok()); }
+    void Start() {
+        Activate();
+        ASSERT_TRUE(server_.StartThread().ok());
+    }
+    // Points the transport at this server's folder.
+    void Activate() {
+        ::setenv("QX_DEVSIM_DIR", (tmp_.path() / "dev").c_str(), 1);
+        ::setenv("QX_HID_BACKENDS", "sim", 1);
+    }
     void Stop() { server_.Stop(); }
 
     // Sends settings to a running device; "ok" or "error: ...".

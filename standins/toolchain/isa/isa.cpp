@@ -168,17 +168,17 @@ std::string Disassemble(Core core, uint16_t w1, uint16_t w2, uint32_t at) {
         case Form::kLit: std::snprintf(text, sizeof text, "%s 0x%x", mn.c_str(), o.k); break;
         case Form::kReg: std::snprintf(text, sizeof text, "%s 0x%x", mn.c_str(), o.f); break;
         case Form::kRegDest:
-            std::snprintf(text, sizeof text, "%s 0x%x,%u", mn.c_str(), o.f, o.d);
+            std::snprintf(text, sizeof text, "%s 0x%x, %u", mn.c_str(), o.f, o.d);
             break;
         case Form::kRegBit:
-            std::snprintf(text, sizeof text, "%s 0x%x,%u", mn.c_str(), o.f, o.b);
+            std::snprintf(text, sizeof text, "%s 0x%x, %u", mn.c_str(), o.f, o.b);
             break;
         case Form::kPage:
             std::snprintf(text, sizeof text, "%s 0x%x", mn.c_str(), (at & ~page) | o.addr);
             break;
         case Form::kAbs: std::snprintf(text, sizeof text, "%s 0x%x", mn.c_str(), o.addr); break;
         case Form::kRegLit:
-            std::snprintf(text, sizeof text, "%s 0x%x,0x%x", mn.c_str(), o.f, o.k);
+            std::snprintf(text, sizeof text, "%s 0x%x, 0x%x", mn.c_str(), o.f, o.k);
             break;
     }
     return text;

@@ -116,7 +116,7 @@ std::vector<int16_t> BuildDecodeIndex(Core core);
 // Operand extraction for a row already found through the index.
 Operands ExtractOperands(const OpcodeRow& row, Core core, uint16_t w1, uint16_t w2);
 
-// Listing text of a word: lower-case mnemonic, a blank, operands ("goto 0x1a", "addar 0x20,1").
+// Listing text of a word: lower-case mnemonic, a blank, operands ("goto 0x1a", "addar 0x20, 1").
 // Jump targets are absolute; `at` is the word's own address. Unassigned words give "dw 0x....".
 std::string Disassemble(Core core, uint16_t w1, uint16_t w2, uint32_t at);
 

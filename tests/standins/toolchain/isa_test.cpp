@@ -83,7 +83,7 @@ TEST(FamilyIsa, EveryRowDecodesToItselfAndIndexAgrees) {
 
 TEST(FamilyIsa, DisassemblesWithAbsoluteTargets) {
     EXPECT_EQ(Disassemble(Core::k16, 0x8005, 0, 0x2100), "goto 0x2005");
-    EXPECT_EQ(Disassemble(Core::k16, 0x2102, 0, 0), "addar 0x2,1");
+    EXPECT_EQ(Disassemble(Core::k16, 0x2102, 0, 0), "addar 0x2, 1");
     EXPECT_EQ(Disassemble(Core::k16, 0x4C45, 0xF023, 0), "agoto 0x2345");
     EXPECT_EQ(Disassemble(Core::k16, 0xC000, 0, 0), "dw 0xc000");
 }

@@ -1,0 +1,31 @@
+#include "ide/shell/ide_app.h"
+
+#include "common/catalogue/catalogue.h"
+
+namespace qx {
+
+CIDEApp::CIDEApp(fs::path installFolder) : install_(std::move(installFolder)), profile_(kIdeProfileKey) {}
+
+Language CIDEApp::StartLanguage(const UserProfile& profile, std::string_view localeName) {
+    return ChooseLanguage(profile.GetInt("VersionChecking", "SystemLangID", -1), localeName);
+}
+
+bool CIDEApp::InitInstance(Host& host) {
+    SetLanguage(StartLanguage(profile_));
+    catalogue_ = ScanCatalogue(DeviceFolder(install_));
+    auto settings = ReadSettings(install_);
+    if (!settings) {
+        host.MessageBox({Text("settings.chip_sys_missing"), "Error", MsgIcon::Error, MsgButtons::Ok});
+        return false;
+    }
+    settings_ = std::move(*settings);
+    return true;
+}
+
+void CIDEApp::SwitchLanguage() {
+    profile_.SetInt("VersionChecking", "SystemLangID", CurrentLanguage() == Language::Chinese ? 1 : 0);
+    (void)profile_.Save();
+    restart_ = true;
+}
+
+}  // namespace qx

@@ -1,0 +1,45 @@
+// CIDEApp: IDE's application object. It chooses the interface language, reads the system
+// settings file CHIP.SYS, scans the chip catalogue, and owns the global settings the other
+// parts consult. InitInstance returns false (after telling the user through the host) when the
+// program cannot start.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "common/host/host.h"
+#include "common/platform/files.h"
+#include "common/platform/profile.h"
+#include "common/settings/settings.h"
+#include "common/text/text.h"
+
+namespace qx {
+
+class CIDEApp {
+public:
+    explicit CIDEApp(fs::path installFolder);
+
+    // The language rule of the per-user profile: VersionChecking/SystemLangID 0 Chinese,
+    // 1 English, otherwise the locale.
+    static Language StartLanguage(const UserProfile& profile, std::string_view localeName = "");
+
+    bool InitInstance(Host& host);
+
+    // The language item: stores the other language and marks the program for restart.
+    void SwitchLanguage();
+
+    const fs::path& install() const { return install_; }
+    ChipSettings& settings() { return settings_; }
+    const std::vector<std::string>& catalogue() const { return catalogue_; }
+    UserProfile& profile() { return profile_; }
+    bool restartRequested() const { return restart_; }
+
+private:
+    fs::path install_;
+    UserProfile profile_;
+    ChipSettings settings_;
+    std::vector<std::string> catalogue_;
+    bool restart_ = false;
+};
+
+}  // namespace qx

@@ -1,0 +1,102 @@
+// CIDEView: one editor window (a tab of the main window) with its document data (CIDEDoc):
+// loading and saving, the component's notifications (automatic indentation and closing,
+// brace and word highlighting, modified flag, margin clicks), the comment commands, the
+// brace keys, find/replace, folding, breakpoints handed between project and document, and the
+// 500 ms outside-change tick. OpenFile/SaveFile return false with `lastError()` set.
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ide/shell/core/editor_rules.h"
+#include "ide/shell/scintilla_wnd.h"
+
+namespace qx {
+
+using S = QsciScintillaBase;
+
+// The document of an editor window.
+struct CIDEDoc {
+    std::filesystem::path path;
+    std::filesystem::file_time_type fileTime{};  // recorded at open, save, reload, declined reload
+    int codePage = 65001;
+    bool modified = false;
+};
+
+struct FindOptions {
+    bool matchCase = false;
+    bool wholeWord = false;
+    bool forward = true;
+};
+
+class CIDEView : public QWidget {
+    Q_OBJECT
+public:
+    explicit CIDEView(QWidget* parent = nullptr);
+
+    CScintillaWnd* wnd() const { return wnd_; }
+    CIDEDoc& doc() { return doc_; }
+    const CIDEDoc& doc() const { return doc_; }
+    QString title() const;
+    const std::string& lastError() const { return lastError_; }
+
+    bool OpenFile(const std::filesystem::path& path);
+    bool SaveFile(const std::filesystem::path& path);
+    void RecordFileTime();
+
+    // Comment commands.
+    void LineComment(CommentMode mode);
+    void BlockComment();
+    void BlockUncomment();
+    // Ctrl+] / Ctrl+Shift+].
+    void GotoMatchingBrace(bool select);
+
+    bool FindNext(const std::string& text, const FindOptions& options);
+    bool Replace(const std::string& text, const std::string& with, const FindOptions& options);
+    int ReplaceAll(const std::string& text, const std::string& with, const FindOptions& options);
+
+    void FoldAll(bool contract);
+    void FoldCurrentLevel(bool contract);
+    void SetColumnMode(bool on);
+
+    // Breakpoints as (0-based line, enabled); lines beyond the text are dropped.
+    void SetBreakpoints(const std::vector<std::pair<int, bool>>& lines);
+    std::vector<std::pair<int, bool>> Breakpoints() const;
+    void ToggleBreakpoint(int line);
+    void GotoLineMarked(int line, unsigned mask);
+
+signals:
+    void modifiedChanged(bool modified);
+    void caretMoved(int line, int column);  // 1-based
+    void fileTick(CIDEView* view);
+    void breakpointToggled(int line);
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    void OnCharAdded(int ch);
+    void OnUpdateUi();
+    void AutoIndent(int ch);
+    void ApplyAutoClose(int ch);
+    void HighlightBraces();
+    void HighlightWord();
+    IndentState StateOfLine(int line) const;
+    int Indentation(int line) const { return static_cast<int>(wnd_->Send(S::SCI_GETLINEINDENTATION, line)); }
+    void SetIndentation(int line, int indent);
+    std::pair<int, int> SelectedLineRange() const;
+    long SearchFlags(const FindOptions& o) const;
+    long SearchRange(const std::string& text, long from, long to, long flags);
+
+    CScintillaWnd* wnd_;
+    CIDEDoc doc_;
+    QTimer timer_;
+    std::string lastError_;
+    bool columnMode_ = false;
+};
+
+}  // namespace qx

@@ -1,0 +1,34 @@
+// CMainFrame: Build, Build All, Create library and Clean through the build pipeline.
+#include <QApplication>
+#include <QDockWidget>
+
+#include "ide/build/code_generator.h"
+#include "ide/shell/main_frame.h"
+
+namespace qx {
+
+void CMainFrame::RunBuild(int command) {
+    if (!project_->IsOpen()) return;
+    bool needsFiles = command != ID_BUILD_ALL;
+    if (needsFiles && project_->FileCount() == 0) return;
+    if (command == ID_CLEAN) {
+        CCodeGenerator::Clean(project_->Folder(), project_->Files().Paths());
+        return;
+    }
+    // Prepare the output pane: the Build list, emptied, every document on disk, pane shown.
+    output_->ShowList(OutputList::Build);
+    output_->Clear(OutputList::Build);
+    SaveAll();
+    outputDock_->show();
+    outputDock_->raise();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CCodeGenerator generator(host_, app_.install());
+    const ChipCfg& cfg = app_.settings().cfg;
+    if (command == ID_CREATE_LIBRARY) generator.Build(*project_, cfg, BuildMode::LibraryBuild);
+    else generator.IncrementalBuild(*project_, cfg);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::OnChipPassword() {}
+
+}  // namespace qx

@@ -1,0 +1,127 @@
+// CMainFrame: find and replace, Go to, Find in Files, column mode, language, About and the
+// manual.
+#include <QApplication>
+#include <QDockWidget>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ide/shell/find_dialogs.h"
+#include "ide/shell/main_frame.h"
+
+namespace qx {
+namespace {
+
+QString T(const char* key) { return QString::fromStdString(Text(key)); }
+
+}  // namespace
+
+void CMainFrame::OnFind() {
+    CIDEView* v = ActiveView();
+    if (!v) return;
+    if (!findDlg_) {
+        findDlg_ = new CFindReplaceDlg(this);
+        auto options = [this] {
+            lastFind_ = findDlg_->findText();
+            lastFindOptions_ = findDlg_->options();
+        };
+        connect(findDlg_, &CFindReplaceDlg::findNext, this, [this, options] {
+            options();
+            if (CIDEView* view = ActiveView(); view && !view->FindNext(lastFind_, lastFindOptions_))
+                host_.Info(TextF("shell.not_found", lastFind_.c_str()));
+        });
+        connect(findDlg_, &CFindReplaceDlg::replaceOne, this, [this, options] {
+            options();
+            if (CIDEView* view = ActiveView()) view->Replace(lastFind_, findDlg_->replaceText(), lastFindOptions_);
+        });
+        connect(findDlg_, &CFindReplaceDlg::replaceAll, this, [this, options] {
+            options();
+            if (CIDEView* view = ActiveView()) {
+                int n = view->ReplaceAll(lastFind_, findDlg_->replaceText(), lastFindOptions_);
+                host_.Info(TextF("shell.replaced", n));
+            }
+        });
+    }
+    std::string preset = v->wnd()->SelectedText();
+    if (preset.empty()) preset = v->wnd()->WordAt(v->wnd()->CurrentPos());
+    if (preset.find_first_of("\r\n") != std::string::npos) preset.clear();
+    findDlg_->Present(sender() == action(ID_EDIT_REPLACE), QString::fromStdString(preset));
+}
+
+void CMainFrame::OnReplace() { OnFind(); }
+
+void CMainFrame::OnFindNext() {
+    if (CIDEView* v = ActiveView(); v && !lastFind_.empty()) {
+        FindOptions o = lastFindOptions_;
+        o.forward = true;
+        v->FindNext(lastFind_, o);
+    }
+}
+
+void CMainFrame::OnFindPrevious() {
+    if (CIDEView* v = ActiveView(); v && !lastFind_.empty()) {
+        FindOptions o = lastFindOptions_;
+        o.forward = false;
+        v->FindNext(lastFind_, o);
+    }
+}
+
+void CMainFrame::OnGoto() {
+    CIDEView* v = ActiveView();
+    if (!v) return;
+    CGotoDlg dlg(v->wnd()->LineCount(), this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    int line = std::clamp(dlg.line() - 1, 0, std::max(v->wnd()->LineCount() - 1, 0));
+    v->wnd()->GotoLine(line);
+}
+
+void CMainFrame::OnFindInFiles() {
+    std::optional<std::string> selected;
+    if (CIDEView* v = ActiveView()) selected = v->wnd()->SelectedText();
+    std::string folder = project_->IsOpen() ? project_->Folder().string() : std::string();
+    CFindInFilesDlg dlg(app_.profile(), selected, folder, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    FindInFilesOptions o = dlg.options();
+    outputDock_->show();
+    output_->ShowList(OutputList::Find);
+    output_->Clear(OutputList::Find);
+    output_->AddLine(OutputList::Find, QString::fromStdString(TextF("fif.searching", o.text.c_str())));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    FindInFiles(o, host_);
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::OnColumnMode() {
+    bool on = actions_[ID_COLUMN_MODE]->isChecked();
+    for (CIDEView* v : Views()) v->SetColumnMode(on);
+}
+
+void CMainFrame::OnLanguage() {
+    app_.SwitchLanguage();
+    close();
+}
+
+void CMainFrame::OnAbout() {
+    QDialog dlg(this);
+    dlg.setWindowTitle(T("shell.about_title"));
+    auto* layout = new QVBoxLayout(&dlg);
+    auto* row = new QHBoxLayout;
+    auto* icon = new QLabel(&dlg);
+    icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    row->addWidget(icon);
+    row->addWidget(new QLabel(T("shell.about"), &dlg), 1);
+    layout->addLayout(row);
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
+    connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    layout->addWidget(box);
+    dlg.exec();
+}
+
+void CMainFrame::OnViewDocument() {
+    fs::path manual = ResolveCaseInsensitive(app_.install() / "Manual");
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(manual.string())));
+}
+
+}  // namespace qx

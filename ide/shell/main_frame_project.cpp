@@ -1,0 +1,190 @@
+// CMainFrame: the project commands, the project pane's file commands, the project dialogs,
+// Chip Select and Chip Configuration.
+#include <QApplication>
+#include <QDockWidget>
+#include <QFileDialog>
+
+#include "common/ui/option_dialog.h"
+#include "ide/project/project_commands.h"
+#include "ide/project/project_paths.h"
+#include "ide/shell/file_view.h"
+#include "ide/shell/main_frame.h"
+#include "ide/shell/shell_dialogs.h"
+
+namespace qx {
+namespace {
+
+QString T(const char* key) { return QString::fromStdString(Text(key)); }
+
+}  // namespace
+
+std::vector<ModifiedDocument> CMainFrame::ModifiedDocuments() {
+    std::vector<ModifiedDocument> docs;
+    for (CIDEView* v : Views())
+        if (v->doc().modified)
+            docs.push_back({v->doc().path.empty() ? v->title().toStdString() : v->doc().path.string(),
+                            [this, v] { return SaveView(v); }});
+    return docs;
+}
+
+bool CMainFrame::CloseProject() {
+    if (!project_->IsOpen()) return true;
+    std::vector<_LINEFLAG> keep = project_->Breakpoints();
+    auto windows = project_->OpenWindows();
+    project_->OpenWindows().clear();
+    for (CIDEView* v : Views()) {
+        if (v->doc().path.empty()) continue;
+        ReturnBreakpoints(v);
+        project_->OpenWindows().push_back({kWindowMaximised, 0, 0, 0, 0, v->doc().path.string()});
+    }
+    if (!project_->SaveAndClose(ModifiedDocuments())) {
+        project_->Breakpoints() = keep;
+        project_->OpenWindows() = windows;
+        return false;
+    }
+    for (CIDEView* v : Views()) {
+        tabs_->removeTab(tabs_->indexOf(v));
+        v->deleteLater();
+    }
+    fileView_->Fill(*project_);
+    FillConfigurationPane();
+    RefreshStatusBar();
+    UpdateTitle();
+    return true;
+}
+
+void CMainFrame::AfterProjectOpened(bool created) {
+    projectDock_->show();
+    projectDock_->raise();
+    fileView_->Fill(*project_);
+    FillConfigurationPane();
+    RefreshStatusBar();
+    if (!created) {
+        auto windows = project_->OpenWindows();
+        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+            std::error_code ec;
+            if (fs::exists(it->path, ec)) OpenEditor(it->path);
+        }
+    }
+    UpdateTitle();
+    UpdateCommandUI();
+}
+
+bool CMainFrame::OpenProjectFile(const fs::path& path) {
+    if (project_->IsOpen() && ComparePathsNoCase(project_->FilePath().string(), path.string()) == 0) return true;
+    if (!CloseProject()) return false;
+    if (!OpenProject(*project_, host_, path)) return false;
+    AfterProjectOpened(false);
+    return true;
+}
+
+bool CMainFrame::CreateProject(const fs::path& path, int projectType, const std::string& chip) {
+    if (!CloseProject()) return false;
+    Status st = NewProject(*project_, host_, path, projectType, chip);
+    if (!st) {
+        if (st.error().code == 0) host_.Error(st.message());
+        return false;
+    }
+    AfterProjectOpened(true);
+    return true;
+}
+
+void CMainFrame::OnNewProject() {
+    if (!CloseProject()) return;
+    CSelectDeviceDlg select(app_.catalogue(), project_->Settings().deviceName, this);
+    if (select.exec() != QDialog::Accepted) return;
+    QString asmFilter = T("project.filter_asm");
+    QString cFilter = T("project.filter_c");
+    QString chosen;
+    QString name = QFileDialog::getSaveFileName(this, T("project.create_title"), QString(),
+                                                asmFilter + QStringLiteral(";;") + cFilter, &chosen);
+    if (name.isEmpty()) return;
+    CreateProject(WithProjectExtension(name.toStdString()), chosen == cFilter ? kCProject : kAsmProject, select.chosen());
+}
+
+void CMainFrame::OnOpenProject() {
+    QString name = QFileDialog::getOpenFileName(this, T("project.open_title"), QString(), T("project.filter_open"));
+    if (!name.isEmpty()) OpenProjectFile(name.toStdString());
+}
+
+void CMainFrame::OnSaveProject() {
+    if (!project_->IsOpen()) return;
+    if (Status st = project_->Save(); !st) host_.Error(st.message());
+}
+
+void CMainFrame::OnSaveProjectAs() {
+    if (!project_->IsOpen()) return;
+    QString name = QFileDialog::getSaveFileName(this, T("project.create_title"), QString(), T("project.filter_save_as"));
+    if (name.isEmpty()) return;
+    if (Status st = SaveProjectAs(*project_, name.toStdString()); !st) host_.Error(st.message());
+}
+
+void CMainFrame::OnCloseProject() { CloseProject(); }
+
+void CMainFrame::OnAddFile() {
+    if (!project_->IsOpen()) return;
+    FileGroup group = fileView_->SelectedGroup();
+    const char* key = group == FileGroup::Include ? "project.filter_header"
+                      : group == FileGroup::Lib   ? "project.filter_lib"
+                                                  : "project.filter_source";
+    QStringList names = QFileDialog::getOpenFileNames(this, T("project.add_title"), QString::fromStdString(project_->Folder().string()),
+                                                      T(key) + QStringLiteral(";;") + T("project.filter_all"));
+    for (const QString& n : names) project_->AddFile(n.toStdString());
+    fileView_->Fill(*project_);
+}
+
+void CMainFrame::OnRemoveFile() {
+    int index = fileView_->SelectedFileIndex();
+    if (index < 0) return;
+    project_->RemoveFile(static_cast<std::size_t>(index));
+    fileView_->Fill(*project_);
+}
+
+void CMainFrame::OnProjectSetting() {
+    CProjectSettingDlg dlg(project_->Settings(), this);
+    if (dlg.exec() == QDialog::Accepted) project_->SetSettings(dlg.result());
+}
+
+void CMainFrame::OnParaSetting() {
+    CParaSettingDlg dlg(project_->Settings(), app_.settings().cfg.readOnly == 1, this);
+    if (dlg.exec() == QDialog::Accepted) project_->SetSettings(dlg.result());
+}
+
+void CMainFrame::OnCompilerSelect() {
+    CCompilerSelectDlg dlg(project_->Settings().cCompiler, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    ProjectSettings s = project_->Settings();
+    if (StoreCCompilerSelect(dlg.compiler(), s)) project_->SetSettings(s);
+}
+
+void CMainFrame::OnChipSelect() {
+    if (!project_->IsOpen()) return;
+    CSelectDeviceDlg dlg(app_.catalogue(), project_->Device().catalogueName, this);
+    if (dlg.exec() != QDialog::Accepted) return;
+    std::string name = dlg.chosen();
+    if (name.empty() || name == project_->Device().catalogueName) return;
+    if (!project_->SetDevice(name)) return;
+    project_->SetLastBuildOk(false);
+    RefreshStatusBar();
+    FillConfigurationPane();
+}
+
+void CMainFrame::OnChipConfiguration() {
+    if (!project_->IsOpen()) return;
+    CDevice& device = project_->Device();
+    if (device.deviceName.empty()) {
+        host_.Info(Text("ide.10015"));
+        OnChipSelect();
+    }
+    CDlgOpt dlg(device.option.words, DeviceWordValues(device), device.catalogueName, OptionFlavour::Ide, 0, this);
+    if (dlg.exec() == QDialog::Accepted) {
+        const auto& words = dlg.composed();
+        for (std::size_t w = 0; w < words.size() && w < device.option.optWords; ++w)
+            device.SetWordValue(static_cast<int>(w), static_cast<uint8_t>(words[w] & 0xFF));
+        FillConfigurationPane();
+        project_->SetLastBuildOk(false);
+    }
+    RefreshStatusBar();
+}
+
+}  // namespace qx

@@ -1,0 +1,62 @@
+#include "ide/shell/output_wnd.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+
+#include "common/text/text.h"
+#include "ide/shell/core/find_in_files.h"
+
+namespace qx {
+namespace {
+
+QString T(const char* key) { return QString::fromStdString(Text(key)); }
+
+}  // namespace
+
+COutputWnd::COutputWnd(QWidget* parent) : QTabWidget(parent), build_(MakeList()), find_(MakeList()) {
+    setObjectName(QStringLiteral("outputWnd"));
+    setTabPosition(QTabWidget::South);
+    setDocumentMode(true);
+    addTab(build_, T("ide.300"));
+    addTab(find_, T("ide.301"));
+}
+
+QListWidget* COutputWnd::MakeList() {
+    auto* list = new QListWidget(this);
+    list->setFrameShape(QFrame::NoFrame);
+    list->setUniformItemSizes(true);
+    QFont mono(QStringLiteral("Monospace"));
+    mono.setStyleHint(QFont::TypeWriter);
+    list->setFont(mono);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+        if (auto place = ParseOutputLine(item->text().toStdString()))
+            emit lineActivated(QString::fromStdString(place->path), place->line);
+    });
+    connect(list, &QWidget::customContextMenuRequested, this, [this, list](const QPoint& pos) {
+        QMenu menu(this);
+        QAction* copy = menu.addAction(T("menu.output_copy"));
+        QAction* clear = menu.addAction(T("menu.output_clear"));
+        QAction* hide = menu.addAction(T("menu.output_hide"));
+        QAction* chosen = menu.exec(list->viewport()->mapToGlobal(pos));
+        if (chosen == copy && list->currentItem()) QApplication::clipboard()->setText(list->currentItem()->text());
+        if (chosen == clear) list->clear();
+        if (chosen == hide) emit hideRequested();
+    });
+    return list;
+}
+
+QListWidget* COutputWnd::list(OutputList which) const { return which == OutputList::Find ? find_ : build_; }
+
+void COutputWnd::AddLine(OutputList which, const QString& line) {
+    QListWidget* l = list(which);
+    l->addItem(line);
+    l->scrollToBottom();
+}
+
+void COutputWnd::Clear(OutputList which) { list(which)->clear(); }
+
+void COutputWnd::ShowList(OutputList which) { setCurrentWidget(list(which)); }
+
+}  // namespace qx

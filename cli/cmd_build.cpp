@@ -18,9 +18,10 @@ namespace {
 
 enum class BuildCommand { Build, Rebuild, Library, Clean };
 
-std::string WriterFileSuffix(const fs::path& install) {
+// CHIPCFG of the installation; its defaults when CHIP.SYS cannot be read.
+ChipCfg SystemSettings(const fs::path& install) {
     auto settings = ReadSettings(install);
-    return settings ? settings->cfg.writerFileSuffix : std::string("QXP");
+    return settings ? settings->cfg : ChipCfg{};
 }
 
 int RunBuildCommand(Context& ctx, std::vector<std::string>& args, BuildCommand command, const char* usage) {
@@ -37,15 +38,15 @@ int RunBuildCommand(Context& ctx, std::vector<std::string>& args, BuildCommand c
     }
     if (project.FileCount() == 0 && command != BuildCommand::Rebuild) return Fail("the project has no files");
     CCodeGenerator generator(ctx.host, ctx.install);
-    std::string suffix = WriterFileSuffix(ctx.install);
+    ChipCfg cfg = SystemSettings(ctx.install);
     int result = 0;
     for (int i = 0; i < times; ++i) {
         if (command == BuildCommand::Build) {
-            result = generator.IncrementalBuild(project, suffix);
+            result = generator.IncrementalBuild(project, cfg);
         } else {
             ctx.host.ClearOutput(OutputList::Build);
             BuildMode mode = command == BuildCommand::Library ? BuildMode::LibraryBuild : BuildMode::ProgramBuild;
-            result = generator.Build(MakeBuildInputs(project, suffix), mode);
+            result = generator.Build(project, cfg, mode);
             if (mode == BuildMode::ProgramBuild) project.SetLastBuildOk(result == 0);
         }
     }

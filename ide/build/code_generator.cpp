@@ -4,7 +4,9 @@
 
 #include "common/protect/protect.h"
 #include "common/text/text.h"
+#include "translator/burnfile/burn_settings.h"
 #include "ide/build/batch_line.h"
+#include "ide/build/burn_step.h"
 #include "ide/build/codepage.h"
 
 namespace qx {
@@ -49,11 +51,29 @@ void CCodeGenerator::Prepare(const BuildInputs& in) {
     tool_ = ToolChainFolder();
 }
 
-int CCodeGenerator::IncrementalBuild(CProject& project, const std::string& writerFileSuffix) {
-    bool ok = project.LastBuildOk();
-    int result = IncrementalBuild(MakeBuildInputs(project, writerFileSuffix), ok, project.RecordedFileTimes());
-    project.SetLastBuildOk(ok);
+// Runs `build` with the project's burn-file step in place (unless the owner set one).
+template <class Run>
+int WithBurnStep(CCodeGenerator& gen, const CProject& project, const ChipCfg& cfg, Host& host,
+                 const fs::path& install, Run build) {
+    if (gen.writeBurnFiles) return build();
+    gen.writeBurnFiles = MakeBurnFileStep(project, cfg, host, burn::MakeBurnEnvironment(install, cfg));
+    int result = build();
+    gen.writeBurnFiles = nullptr;
     return result;
+}
+
+int CCodeGenerator::IncrementalBuild(CProject& project, const ChipCfg& cfg) {
+    return WithBurnStep(*this, project, cfg, host_, install_, [&] {
+        bool ok = project.LastBuildOk();
+        int result = IncrementalBuild(MakeBuildInputs(project, cfg.writerFileSuffix), ok, project.RecordedFileTimes());
+        project.SetLastBuildOk(ok);
+        return result;
+    });
+}
+
+int CCodeGenerator::Build(CProject& project, const ChipCfg& cfg, BuildMode mode) {
+    return WithBurnStep(*this, project, cfg, host_, install_,
+                        [&] { return Build(MakeBuildInputs(project, cfg.writerFileSuffix), mode); });
 }
 
 int CCodeGenerator::IncrementalBuild(const BuildInputs& in, bool& lastBuildOk, FileTimes& recordedFileTimes) {

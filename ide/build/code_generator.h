@@ -17,6 +17,7 @@
 #include "common/host/host.h"
 #include "common/platform/files.h"
 #include "ide/build/build_inputs.h"
+#include "common/settings/settings.h"
 #include "ide/project/cproject.h"
 
 namespace qx {
@@ -40,8 +41,11 @@ public:
     // HEX image exists (a file without a recorded time counts as changed); updates the
     // built flag and the recorded times.
     int IncrementalBuild(const BuildInputs& in, bool& lastBuildOk, FileTimes& recordedFileTimes);
-    int IncrementalBuild(CProject& project, const std::string& writerFileSuffix = "QXP");
     int Build(const BuildInputs& in, BuildMode mode);
+    // The same for the open project with the system settings `cfg`; these run the burn-file
+    // step of the project (unless writeBurnFiles is set).
+    int IncrementalBuild(CProject& project, const ChipCfg& cfg);
+    int Build(CProject& project, const ChipCfg& cfg, BuildMode mode);
 
     // Clean: deletes the build products (*.err, *.lst, *.o, *.cofv, *.hex) in the project
     // folder and its obj and output folders; files of the project's own list are kept.

@@ -80,7 +80,9 @@ bool ReadListingSymbols(const fs::path& listing, SymbolValues& symbols) {
     std::vector<std::string> lines = SplitLines(*bytes);
     std::size_t i = 0;
     while (i < lines.size() && !EqualsNoCase(Trim(lines[i]), "SYMBOL TABLE")) ++i;
-    for (i += 2; i < lines.size() && !Trim(lines[i]).empty(); ++i) {
+    i += 2;  // the header line
+    while (i < lines.size() && Trim(lines[i]).empty()) ++i;  // a blank line under the header
+    for (; i < lines.size() && !Trim(lines[i]).empty(); ++i) {
         const std::string& line = lines[i];
         if (line[0] == ' ' || line[0] == '\t' || line.find(',') != std::string::npos) continue;
         std::istringstream in(line);

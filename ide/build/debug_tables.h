@@ -3,8 +3,8 @@
 // table of the sources' listings (name -> value, names compared without regard to case, the
 // first value of a name kept). The readers follow the debug-information formats: a dump starts
 // with "COFF", its "Line Number Table" sections hold "line address path" lines up to an empty
-// line; a listing's "SYMBOL TABLE" section, after one header line, holds "name value" lines up
-// to an empty line.
+// line; a listing's "SYMBOL TABLE" section, after one header line (and blank lines under it),
+// holds "name value" lines up to an empty line.
 #pragma once
 
 #include <cstdint>

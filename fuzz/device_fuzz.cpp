@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -19,6 +20,10 @@ const qx::fs::path& Install() {
         qx::fs::path d = qx::TempFolder() / ("qx_device_fuzz." + std::to_string(::getpid()));
         qx::fs::create_directories(d / "Device");
         qx::fs::create_directories(d / "Pats");
+        std::atexit([] {
+            std::error_code ec;
+            qx::fs::remove_all(Install(), ec);
+        });
         return d;
     }();
     return dir;

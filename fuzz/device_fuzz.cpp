@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -15,19 +14,23 @@
 
 namespace {
 
-const qx::fs::path& Install() {
-    static const qx::fs::path dir = [] {
-        qx::fs::path d = qx::TempFolder() / ("qx_device_fuzz." + std::to_string(::getpid()));
-        qx::fs::create_directories(d / "Device");
-        qx::fs::create_directories(d / "Pats");
-        std::atexit([] {
-            std::error_code ec;
-            qx::fs::remove_all(Install(), ec);
-        });
-        return d;
-    }();
-    return dir;
-}
+// A fresh installation folder per input, removed afterwards (libFuzzer ends without running
+// exit handlers, so nothing may outlive one input).
+class Install {
+public:
+    Install() : dir_(qx::TempFolder() / ("qx_device_fuzz." + std::to_string(::getpid()))) {
+        qx::fs::create_directories(dir_ / "Device");
+        qx::fs::create_directories(dir_ / "Pats");
+    }
+    ~Install() {
+        std::error_code ec;
+        qx::fs::remove_all(dir_, ec);
+    }
+    const qx::fs::path& operator()() const { return dir_; }
+
+private:
+    qx::fs::path dir_;
+};
 
 void Exercise(qx::CDevice& d) {
     qx::ChoiceSelection all;
@@ -52,13 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // or the bytes as they are (read as enciphered text).
     std::string body(reinterpret_cast<const char*>(data) + 1, size - 1);
     std::string file = (data[0] & 1) ? "[General]\r\nFlag=IDE\r\n" + body : body;
-    std::ofstream(Install() / "Device" / "F.dev", std::ios::binary | std::ios::trunc) << file;
-    std::ofstream(Install() / "Pats" / "F.NPAT", std::ios::binary | std::ios::trunc) << body.substr(0, 64);
+    const Install install;
+    std::ofstream(install() / "Device" / "F.dev", std::ios::binary | std::ios::trunc) << file;
+    std::ofstream(install() / "Pats" / "F.NPAT", std::ios::binary | std::ios::trunc) << body.substr(0, 64);
 
     qx::RecordingHost host;
     qx::CDevice device;
-    if (device.Load(Install(), "F", host)) Exercise(device);
-    auto ini = qx::OpenProtectedIni(Install() / "Device" / "F.dev", qx::ProtectedKind::DeviceFile);
+    if (device.Load(install(), "F", host)) Exercise(device);
+    auto ini = qx::OpenProtectedIni(install() / "Device" / "F.dev", qx::ProtectedKind::DeviceFile);
     if (ini) (void)qx::ReadTranslatorDevice(ini->ini, "F", data[0] & 2, &ini->ini);
     return 0;
 }

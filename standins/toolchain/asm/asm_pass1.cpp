@@ -270,6 +270,7 @@ void AsmState::Include(std::string_view operand, uint32_t file, uint32_t line, i
     const std::string name = ToolPath(Unquote(operand));
     if (name.empty()) return Error(file, line, msg::kSyntax, "INCLUDE needs a file name");
     if (depth >= kMaxIncludeDepth) return Error(file, line, msg::kNoFile, "INCLUDE nested too deeply");
+    if (!opt_.allow_include) return Error(file, line, msg::kNoFile, "INCLUDE is not allowed here");
     std::vector<fs::path> candidates;
     const fs::path asked(name);
     if (asked.is_absolute()) {

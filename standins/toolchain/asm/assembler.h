@@ -20,6 +20,7 @@ struct AsmOptions {
     std::vector<std::string> include_dirs;  // -I folders, searched after the source's folder
     int radix = 10;
     int core = 0;  // 14 or 16 when the device is known, else 0 (checked again by the linker)
+    bool allow_include = true;  // false: INCLUDE is an error (text assembled from memory)
 };
 
 std::optional<ObjectFile> Assemble(const AsmOptions& options, Diagnostics& diag);

@@ -79,13 +79,13 @@ std::string MapText(const LinkState& st, const DebugObject& cof) {
         text += buf + s.object + "\n";
         used += s.size;
     }
-    std::snprintf(buf, sizeof buf, "\nProgram memory used: %u words (%d-bit core)\n\nSymbols by address\n", used, st.core());
+    std::snprintf(buf, sizeof buf, "\nProgram memory used: %u words (%d-bit core)\n\nLabels by address\n", used, st.core());
     text += buf;
     auto symbols = cof.symbols;
     std::stable_sort(symbols.begin(), symbols.end(), [](const auto& a, const auto& b) { return a.value < b.value; });
     for (const auto& s : symbols) {
-        std::snprintf(buf, sizeof buf, "  %08llX  %-8s ", static_cast<unsigned long long>(s.value) & 0xFFFFFFFFull,
-                      s.label ? "label" : "constant");
+        if (!s.label) continue;  // constants of the include files would repeat in every module
+        std::snprintf(buf, sizeof buf, "  %08llX  ", static_cast<unsigned long long>(s.value) & 0xFFFFFFFFull);
         text += buf + s.name + "\n";
     }
     return text;

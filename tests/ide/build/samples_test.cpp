@@ -1,0 +1,136 @@
+// The sample installation's projects built with the family tool chain, as the IDE builds them:
+// the samples build silently into output/, and fixture variants of them make each check fire.
+// Skipped when the sample installation has not been built.
+#include <regex>
+
+#include "common/settings/settings.h"
+#include "ide/build/codepage.h"
+#include "common/text/text.h"
+#include "tests/ide/build/build_fixture.h"
+
+namespace qx::test {
+namespace {
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+const fs::path kSample = QX_SAMPLE_DIR;
+
+class Samples : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kSample / "mcu.packet") || !fs::exists(kSample / "samples" / "FarJump"))
+            GTEST_SKIP() << "the sample installation (mcu.packet, samples/) is not built in " << kSample;
+        fs::create_directories(root.path() / "docs");
+        ::setenv("QX_DOCUMENTS_DIR", (root.path() / "docs").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root.path() / "config").c_str(), 1);
+        install = kSample;
+    }
+
+    // A private copy of the installation, for fixtures that change a chip's description.
+    void CopyInstallation() {
+        install = root.path() / "install";
+        fs::copy(kSample, install, fs::copy_options::recursive);
+    }
+
+    fs::path CopySample(const std::string& name) {
+        fs::copy(kSample / "samples" / name, root.path() / name, fs::copy_options::recursive);
+        return root.path() / name;
+    }
+
+    static void Replace(const fs::path& file, const std::string& from, const std::string& to) {
+        std::string text = *ReadFileBytes(file);
+        std::size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        ASSERT_TRUE(WriteFileAtomic(file, text).ok());
+    }
+
+    static int LineOf(const fs::path& file, const std::string& text) {
+        auto lines = SplitLines(*ReadFileBytes(file));
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(text) != std::string::npos) return static_cast<int>(i + 1);
+        return -1;
+    }
+
+    int Build(const std::string& name) {
+        fs::path dir = root.path() / name;
+        CProject project(host, install);
+        EXPECT_TRUE(project.Open(dir / (name + ".prj")));
+        auto settings = ReadSettings(install);
+        EXPECT_TRUE(settings.ok());
+        CCodeGenerator gen(host, install);
+        return gen.IncrementalBuild(project, settings.ok() ? settings->cfg : ChipCfg{});
+    }
+
+    std::vector<std::string> Lines() const { return host.LinesOf(OutputList::Build); }
+
+    TempDir root;
+    fs::path install;
+    RecordingHost host;
+};
+
+TEST_F(Samples, EverySampleBuildsSilentlyIntoOutput) {
+    for (const std::string name : {"Blink14", "Counter16", "FarJump"}) {
+        host.lines.clear();
+        fs::path dir = CopySample(name);
+        EXPECT_EQ(Build(name), 0) << name;
+        // The range check compares the image's byte addresses (2 x word address) with the
+        // chip's ROM Space, so a description must give Space in byte addresses.
+        for (const auto& line : Lines())
+            EXPECT_THAT(line, ::testing::Not(HasSubstr("Error["))) << name << ": is [ROM] Space in byte addresses?";
+        EXPECT_THAT(Lines(), Contains(Format("\"%s\" - 0 Error(s)   - 0 Warning(s)   -0 Message(s)",
+                                             ToUpperAscii(name).c_str())));
+        for (const char* ext : {".hex", ".cof", ".cofv", ".lst", ".qxw", ".BW", ".QXP"})
+            EXPECT_TRUE(fs::exists(dir / "output" / (name + ext))) << name << ext;
+        EXPECT_FALSE(fs::exists(root.path() / "docs" / "mcu"));
+    }
+}
+
+TEST_F(Samples, SkipBeforeAFarJumpGivesError10001AndNoLink) {
+    fs::path dir = CopySample("FarJump");
+    Replace(dir / "main.asm", "near_work:\n", "near_work:\n        JBTS0   STATUS,2\n        ; why not\n\n        AGOTO   start\n");
+    EXPECT_EQ(Build("FarJump"), 1);
+    int line = LineOf(dir / "main.asm", "JBTS0");
+    EXPECT_THAT(Lines(), Contains((dir / "main.asm").string() + ":" + std::to_string(line) +
+                                  ":Error[10001] There cannot be a jump instruction before the AGOTO or ACALL instruction"));
+    EXPECT_THAT(Lines(), ::testing::Not(Contains("Linking...")));
+}
+
+TEST_F(Samples, PlainGotoAcrossWord2000GivesError10002) {
+    fs::path dir = CopySample("FarJump");
+    Replace(dir / "main.asm", "        AGOTO   far_loop", "        GOTO    far_loop");
+    int result = Build("FarJump");
+    int line = LineOf(dir / "main.asm", "GOTO    far_loop");
+    EXPECT_THAT(Lines(), Contains((dir / "main.asm").string() + ":" + std::to_string(line) +
+                                  ":Error[10002] Incorrect use of GOTO or CALL instructions"));
+    EXPECT_GE(result, 1);
+    EXPECT_FALSE(fs::exists(dir / "output" / "FarJump.qxw"));
+}
+
+TEST_F(Samples, ImageOutsideTheRomSpaceGivesError10003AndNoBurnFiles) {
+    CopyInstallation();
+    Replace(install / "Device" / "QX2E16.dev", "Space=0000-0FFF", "Space=0000-001F");
+    fs::path dir = CopySample("Counter16");
+    EXPECT_EQ(Build("Counter16"), 0);  // the range check does not change the result
+    ASSERT_GE(Lines().size(), 2u);
+    EXPECT_EQ(Lines().back(), "Error[10003]: Out of Rom space range, Rom space range is:0000-001F");
+    EXPECT_THAT(Lines()[Lines().size() - 2], HasSubstr("\"COUNTER16\" - 0 Error(s)"));
+    EXPECT_TRUE(fs::exists(dir / "output" / "Counter16.hex"));
+    EXPECT_FALSE(fs::exists(dir / "output" / "Counter16.qxw"));
+    EXPECT_FALSE(fs::exists(dir / "output" / "Counter16.QXP"));
+}
+
+TEST_F(Samples, AssemblerErrorsAreClickableAndCounted) {
+    fs::path dir = CopySample("Counter16");
+    Replace(dir / "table.asm", "\n", "\n        NOSUCHOP 1\n");
+    EXPECT_GE(Build("Counter16"), 1);
+    bool clickable = false;
+    std::regex located("table\\.asm:[0-9]+: ?Error.*");
+    for (const auto& l : Lines()) clickable = clickable || std::regex_search(l, located);
+    EXPECT_TRUE(clickable);
+    EXPECT_THAT(Lines().back(), HasSubstr("\"COUNTER16\" - 1 Error(s)"));
+}
+
+}  // namespace
+}  // namespace qx::test

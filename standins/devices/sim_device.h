@@ -37,6 +37,9 @@ struct SimIdentity {
     std::string serial;
     std::size_t inputLength = 65;  // report id byte included
     std::size_t outputLength = 65;
+    // How long the device takes to answer a report (the USB interrupt schedule and the
+    // firmware's work). Reports keep arriving meanwhile, so pipelined writes overlap.
+    uint32_t replyLatencyUs = 1000;
 };
 
 // What a device needs from its surroundings.

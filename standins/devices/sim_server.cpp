@@ -53,6 +53,8 @@ struct SimServer::Connection {
     Published* dev = nullptr;
     uint64_t id = 0;
     SimFrameReader reader;
+    std::string out;                  // replies gathered while one read is handled
+    std::chrono::steady_clock::time_point lastDue;  // replies leave in order
     bool closed = false;
 };
 
@@ -142,20 +144,21 @@ void SimServer::Run(const std::atomic<bool>& stop) {
 int SimServer::NextTimeout() const {
     for (const auto& dev : devices_)
         if (dev->device->Busy()) return 0;
-    int timeout = kIdlePollMs;
+    long long timeout = kIdlePollMs * 1000LL;
     auto now = Clock::now();
     for (const Pending& p : pending_) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(p.due - now).count();
-        timeout = static_cast<int>(std::clamp<long long>(left, 0, timeout));
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(p.due - now).count();
+        timeout = std::clamp<long long>(left, 0, timeout);
     }
-    return timeout;
+    return static_cast<int>(timeout);
 }
 
-void SimServer::PollOnce(int timeoutMs) {
+void SimServer::PollOnce(int timeoutUs) {
     std::vector<pollfd> fds;
     for (auto& dev : devices_) fds.push_back({dev->listenFd, POLLIN, 0});
     for (auto& c : connections_) fds.push_back({c->fd, POLLIN, 0});
-    if (::poll(fds.data(), fds.size(), timeoutMs) > 0) {
+    timespec ts{timeoutUs / 1'000'000, (timeoutUs % 1'000'000) * 1000L};
+    if (::ppoll(fds.data(), fds.size(), &ts, nullptr) > 0) {
         for (std::size_t i = 0; i < devices_.size(); ++i)
             if (fds[i].revents & POLLIN) Accept(*devices_[i]);
         std::size_t existing = fds.size() - devices_.size();
@@ -193,6 +196,7 @@ void SimServer::Serve(Connection& c) {
     std::string data;
     while (!c.closed && c.reader.Next(type, data)) HandleFrame(c, type, data);
     if (c.reader.Broken()) c.closed = true;
+    Flush(c);
 }
 
 void SimServer::HandleFrame(Connection& c, char type, const std::string& data) {
@@ -200,13 +204,13 @@ void SimServer::HandleFrame(Connection& c, char type, const std::string& data) {
     if (type == kSimFrameControl) {
         Status s = device.Apply(data);
         UpdateListing(*c.dev);
-        (void)SendAll(c.fd, EncodeSimFrame(kSimFrameControl, s ? "ok" : "error: " + s.message()), 1000);
+        c.out += EncodeSimFrame(kSimFrameControl, s ? "ok" : "error: " + s.message());
     } else if (type == kSimFrameHello) {
         const SimIdentity& id = device.identity();
         std::string lengths = device.faults().noCaps || device.faults().absent
                                   ? LengthsData(0, 0)
                                   : LengthsData(id.inputLength, id.outputLength);
-        (void)SendAll(c.fd, EncodeSimFrame(kSimFrameHello, lengths), 1000);
+        c.out += EncodeSimFrame(kSimFrameHello, lengths);
     } else if (type == kSimFrameOutput && !device.faults().absent &&
                data.size() == device.identity().outputLength) {
         HandleOutput(c, data);
@@ -228,20 +232,21 @@ void SimServer::HandleOutput(Connection& c, const std::string& report) {
                      (faults.noReplyCommand >= 0 && !payload.empty() &&
                       static_cast<uint8_t>(payload[0]) == faults.noReplyCommand);
     if (!reply || swallowed) return;
-    if (faults.replyDelayMs) {
-        std::string input(device.identity().inputLength, '\0');
-        std::copy_n(reply->begin(), std::min(reply->size(), input.size() - 1), input.begin() + 1);
-        pending_.push_back({Clock::now() + std::chrono::milliseconds(faults.replyDelayMs), c.id,
-                            EncodeSimFrame(kSimFrameInput, input)});
+    std::string input(device.identity().inputLength, '\0');
+    std::copy_n(reply->begin(), std::min(reply->size(), input.size() - 1), input.begin() + 1);
+    auto delay = std::chrono::microseconds(device.identity().replyLatencyUs) +
+                 std::chrono::milliseconds(faults.replyDelayMs);
+    if (delay.count() == 0 && c.lastDue <= Clock::now()) {
+        c.out += EncodeSimFrame(kSimFrameInput, input);
         return;
     }
-    SendInput(c, *reply);
+    c.lastDue = std::max(Clock::now() + delay, c.lastDue);
+    pending_.push_back({c.lastDue, c.id, EncodeSimFrame(kSimFrameInput, input)});
 }
 
-void SimServer::SendInput(Connection& c, const std::string& payload) {
-    std::string input(c.dev->device->identity().inputLength, '\0');
-    std::copy_n(payload.begin(), std::min(payload.size(), input.size() - 1), input.begin() + 1);
-    if (!SendAll(c.fd, EncodeSimFrame(kSimFrameInput, input), 1000)) c.closed = true;
+void SimServer::Flush(Connection& c) {
+    if (!c.closed && !c.out.empty() && !SendAll(c.fd, c.out, 1000)) c.closed = true;
+    c.out.clear();
 }
 
 void SimServer::DeliverDue() {

@@ -43,17 +43,17 @@ private:
     struct Pending;
     using Clock = std::chrono::steady_clock;
 
-    void PollOnce(int timeoutMs);
+    void PollOnce(int timeoutUs);
     void Accept(Published& dev);
     void Serve(Connection& c);
     void HandleFrame(Connection& c, char type, const std::string& data);
     void HandleOutput(Connection& c, const std::string& report);
-    void SendInput(Connection& c, const std::string& payload);
+    void Flush(Connection& c);
     void Detach(Published& dev);
     void UpdateListing(Published& dev);
     void DeliverDue();
     void SaveDirty(bool force);
-    int NextTimeout() const;
+    int NextTimeout() const;  // microseconds
     void Shutdown();
 
     fs::path folder_;

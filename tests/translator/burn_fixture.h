@@ -17,14 +17,15 @@
 namespace qx::test {
 
 class BurnBench : public ::testing::Test {
-public:
+  public:
     BurnBench() {
         auto text = ReadFileBytes(std::string(QX_TEST_DIR) + "/fixtures/BRN16.dev");
         install.Device("BRN16.dev", text ? *text : std::string());
         env.clock = [this] { return now; };
         env.newKey = [this] {
             burn::KeyBytes k{};
-            for (std::size_t i = 0; i < k.size(); ++i) k[i] = static_cast<uint8_t>(keyCounter * 16 + i);
+            for (std::size_t i = 0; i < k.size(); ++i)
+                k[i] = static_cast<uint8_t>(keyCounter * 16 + i);
             ++keyCounter;
             return k;
         };
@@ -32,7 +33,9 @@ public:
         Rescan();
     }
     void Rescan() { catalogue = ScanTranslatorCatalogue(install.root() / "Device", false); }
-    const TranslatorDevice& Dev(const std::string& name = "BRN16") const { return catalogue.at(name); }
+    const TranslatorDevice& Dev(const std::string& name = "BRN16") const {
+        return catalogue.at(name);
+    }
     burn::BurnJob NewJob(const std::string& name = "BRN16") {
         burn::BurnJob job;
         EXPECT_TRUE(burn::SelectChip(job, catalogue, name, env).ok());

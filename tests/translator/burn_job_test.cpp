@@ -101,7 +101,8 @@ TEST_F(BurnJobTest, EditedJobLoadsBackIdentically) {
     EXPECT_EQ(loaded->source, JobSource::WriterFile);
     EXPECT_FALSE(loaded->modified);
     EXPECT_EQ(host.LinesOf(kBurnOutput),
-              (std::vector<std::string>{"Load Burn File:    job.QXP", "Burn File Comments:    " + job.comment}));
+              (std::vector<std::string>{"Load Burn File:    job.QXP",
+                                        "Burn File Comments:    " + job.comment}));
     // Ranges 0x100-0x1FF: the user range, then the gaps 0-0xFF and 0x200-0x3FF, one SECT_ROM each.
     ASSERT_EQ(loaded->ranges.size(), 3u);
     EXPECT_EQ(CurrentRangeRows(*loaded, Dev()), (std::vector<RangeRow>{{0x100, 0x1FF}}));
@@ -222,36 +223,48 @@ TEST_F(BurnJobTest, LoaderErrorTable) {
     auto swapped = good;
     std::swap(swapped[0], swapped[1]);
     const Case cases[] = {
-        {"password flag, no section", Build(good, 0x84), kErrNoPasswordSection, t + "    File Open Error!    ErrCode:003"},
-        {"comment missing", Build(without(SECT_COMMENT)), kErrNoComment, t + "    File Open Error!    ErrCode:005"},
-        {"chip name not third", Build(swapped), kErrNoComment, t + "    File Open Error!    ErrCode:005"},
-        {"chip name missing", Build(without(SECT_CHIP_NAME)), kErrNoChipName, t + "    File Open Error!    ErrCode:006"},
-        {"layout id differs", Build(changed(SECT_WRITER_OPTIONS, [](Bytes& b) { b[36] ^= 1; })), kErrLayoutId,
+        {"password flag, no section", Build(good, 0x84), kErrNoPasswordSection,
+         t + "    File Open Error!    ErrCode:003"},
+        {"comment missing", Build(without(SECT_COMMENT)), kErrNoComment,
+         t + "    File Open Error!    ErrCode:005"},
+        {"chip name not third", Build(swapped), kErrNoComment,
+         t + "    File Open Error!    ErrCode:005"},
+        {"chip name missing", Build(without(SECT_CHIP_NAME)), kErrNoChipName,
+         t + "    File Open Error!    ErrCode:006"},
+        {"layout id differs", Build(changed(SECT_WRITER_OPTIONS, [](Bytes& b) { b[36] ^= 1; })),
+         kErrLayoutId, t + "    File Open Error!    ErrCode:007"},
+        {"writer options too short",
+         Build(changed(SECT_WRITER_OPTIONS, [](Bytes& b) { b.resize(20); })), kErrLayoutId,
          t + "    File Open Error!    ErrCode:007"},
-        {"writer options too short", Build(changed(SECT_WRITER_OPTIONS, [](Bytes& b) { b.resize(20); })), kErrLayoutId,
-         t + "    File Open Error!    ErrCode:007"},
-        {"unknown chip", Build(changed(SECT_CHIP_NAME, [](Bytes& b) { b = {'Z', 'Z', 0}; })), kErrUnknownChip,
-         t + "    ZZ    have no this chip!"},
+        {"unknown chip",
+         Build(changed(SECT_CHIP_NAME,
+                       [](Bytes& b) {
+                           b = {'Z', 'Z', 0};
+                       })),
+         kErrUnknownChip, t + "    ZZ    have no this chip!"},
         {"no writer options", Build(without(SECT_WRITER_OPTIONS)), kErrMissingSection,
          t + "    File Open Error!    A mandatory section is missing: SECT_WRITER_OPTIONS"},
         {"no program", Build(without(SECT_ROM)), kErrMissingSection,
          t + "    File Open Error!    A mandatory section is missing: SECT_ROM"},
         {"no option", Build(without(SECT_OPTION)), kErrMissingSection,
          t + "    File Open Error!    A mandatory section is missing: SECT_OPTION"},
-        {"program length lies", Build(changed(SECT_ROM, [](Bytes& b) { Put32(&b[8], 0xFFFFFFF0); })), kErrBadSection,
+        {"program length lies",
+         Build(changed(SECT_ROM, [](Bytes& b) { Put32(&b[8], 0xFFFFFFF0); })), kErrBadSection,
          t + "    File Open Error!    Section SECT_ROM does not fit the chip"},
-        {"range past the image", Build(changed(SECT_ROM, [](Bytes& b) {
-             b.resize(64 + 8);
-             Put32(&b[8], 8);
-             Put32(&b[32], 0x7FFFFFFF);
-         })),
+        {"range past the image",
+         Build(changed(SECT_ROM,
+                       [](Bytes& b) {
+                           b.resize(64 + 8);
+                           Put32(&b[8], 8);
+                           Put32(&b[32], 0x7FFFFFFF);
+                       })),
          kErrBadSection, t + "    File Open Error!    Section SECT_ROM does not fit the chip"},
-        {"short program header", Build(changed(SECT_ROM, [](Bytes& b) { b.resize(10); })), kErrBadSection,
-         t + "    File Open Error!    Section SECT_ROM does not fit the chip"},
-        {"option image size", Build(changed(SECT_OPTION, [](Bytes& b) { b.pop_back(); })), kErrBadSection,
-         t + "    File Open Error!    Section SECT_OPTION does not fit the chip"},
-        {"eeprom image size", Build(changed(SECT_EEPROM, [](Bytes& b) { b.push_back(0); })), kErrBadSection,
-         t + "    File Open Error!    Section SECT_EEPROM does not fit the chip"},
+        {"short program header", Build(changed(SECT_ROM, [](Bytes& b) { b.resize(10); })),
+         kErrBadSection, t + "    File Open Error!    Section SECT_ROM does not fit the chip"},
+        {"option image size", Build(changed(SECT_OPTION, [](Bytes& b) { b.pop_back(); })),
+         kErrBadSection, t + "    File Open Error!    Section SECT_OPTION does not fit the chip"},
+        {"eeprom image size", Build(changed(SECT_EEPROM, [](Bytes& b) { b.push_back(0); })),
+         kErrBadSection, t + "    File Open Error!    Section SECT_EEPROM does not fit the chip"},
     };
     for (const Case& c : cases) {
         host.lines.clear();

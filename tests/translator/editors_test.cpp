@@ -9,7 +9,7 @@ namespace qx::burn {
 namespace {
 
 class EditorsTest : public test::BurnBench {
-public:
+  public:
     void SetUp() override { job = NewJob(); }
     // Runs an edit that must be refused with `text` and checks that nothing changed.
     template <class Edit>
@@ -73,7 +73,11 @@ TEST_F(EditorsTest, RangesBuildUserAndGapRecords) {
     };
     std::vector<Rec> recs;
     for (const auto& r : job.ranges) recs.push_back({Get32(&r[32]), Get32(&r[8]), Get16(&r[16])});
-    EXPECT_EQ(recs, (std::vector<Rec>{{0x180, 0x80, 1}, {0x80, 0x100, 1}, {0, 0x100, 0}, {0x100, 0x100, 0}, {0x1C0, 0x80, 0}}));
+    EXPECT_EQ(recs, (std::vector<Rec>{{0x180, 0x80, 1},
+                                      {0x80, 0x100, 1},
+                                      {0, 0x100, 0},
+                                      {0x100, 0x100, 0},
+                                      {0x1C0, 0x80, 0}}));
     // A range that reaches the end of the image leaves no empty gap behind it.
     ASSERT_TRUE(EditRanges(job, Dev(), {{0x200, 0x3FF}}, true, env).ok());
     EXPECT_EQ(job.ranges.size(), 2u);
@@ -90,17 +94,34 @@ TEST_F(EditorsTest, RangesWithPagesAndWordAddresses) {
     EXPECT_EQ(Get32(&job.ranges[0][8]), 0x40u);
     EXPECT_EQ(job.ranges[0][17] & 0x82, 0x02);
     EXPECT_EQ(CurrentRangeRows(job, Dev()), (std::vector<RangeRow>{{0x20, 0x3F}}));
-    ExpectRefused([&] { return EditRanges(job, Dev(), {{0x21, 0x3F}}, true, env); }, Text("tr.156"));
+    ExpectRefused(
+        [&] {
+            return EditRanges(job, Dev(), {{0x21, 0x3F}}, true, env);
+        },
+        Text("tr.156"));
 }
 
 TEST_F(EditorsTest, RangeRowsRefusedWithTheirTexts) {
-    ExpectRefused([&] { return EditRanges(job, Dev(), {{0x100, std::nullopt}}, true, env); }, Text("tr.159"));
-    ExpectRefused([&] { return EditRanges(job, Dev(), {{0x200, 0x101}}, true, env); }, Text("tr.160"));
-    ExpectRefused([&] { return EditRanges(job, Dev(), {{0x101, 0x1FF}}, true, env); }, Text("tr.157"));
+    ExpectRefused(
+        [&] {
+            return EditRanges(job, Dev(), {{0x100, std::nullopt}}, true, env);
+        },
+        Text("tr.159"));
+    ExpectRefused(
+        [&] {
+            return EditRanges(job, Dev(), {{0x200, 0x101}}, true, env);
+        },
+        Text("tr.160"));
+    ExpectRefused(
+        [&] {
+            return EditRanges(job, Dev(), {{0x101, 0x1FF}}, true, env);
+        },
+        Text("tr.157"));
 }
 
 TEST_F(EditorsTest, FillsWriteInsideTheImageOnly) {
-    ExpectRefused([&] { return FillArea(job, Dev(), ImageKind::Program, 1, 0, 0, env); }, Text("tr.102"));
+    ExpectRefused([&] { return FillArea(job, Dev(), ImageKind::Program, 1, 0, 0, env); },
+                  Text("tr.102"));
     ASSERT_TRUE(FillArea(job, Dev(), ImageKind::Program, 0x42, 0x3FE, 10, env).ok());
     EXPECT_EQ(job.program.size(), 0x400u);
     EXPECT_EQ(job.program[0x3FF], 0x42);
@@ -120,7 +141,9 @@ TEST_F(EditorsTest, HexFillHonoursExtendedAddressesAndRefusesBadRecords) {
         return dir.path() / name;
     };
     // LF only; a type 4 record moves to 0x10000 (past the image: dropped), then back to 0.
-    auto lf = write("lf.hex", ":020000040001F9\n:0200000011EEFF\n:020000040000FA\n:02001000ABCD76\n:00000001FF\n");
+    auto lf =
+        write("lf.hex",
+              ":020000040001F9\n:0200000011EEFF\n:020000040000FA\n:02001000ABCD76\n:00000001FF\n");
     ASSERT_TRUE(FillFromHex(job, Dev(), ImageKind::Program, lf, env).ok());
     EXPECT_EQ(job.program[0x10], 0xAB);
     EXPECT_EQ(job.program[0x11], 0xCD);
@@ -144,7 +167,11 @@ TEST_F(EditorsTest, HexFillHonoursExtendedAddressesAndRefusesBadRecords) {
 }
 
 TEST_F(EditorsTest, RollingCodeBlock) {
-    ExpectRefused([&] { return EditRollingCode(job, Dev(), {true, 0, 2, {0x10, 0x400}, 1, 1}, env); }, Text("tr.165"));
+    ExpectRefused(
+        [&] {
+            return EditRollingCode(job, Dev(), {true, 0, 2, {0x10, 0x400}, 1, 1}, env);
+        },
+        Text("tr.165"));
     // Addresses beyond the chosen count are not checked.
     ASSERT_TRUE(EditRollingCode(job, Dev(), {true, 0, 1, {0x3FF, 0x400}, 0xAABBCCDD, 7}, env).ok());
     EXPECT_EQ(job.rolling[0], 1);
@@ -167,8 +194,16 @@ TEST_F(EditorsTest, OsPins) {
     ASSERT_TRUE(EditOsPins(job, Dev(), {true, 8, 0b1000'0001}, env).ok());
     EXPECT_EQ(job.osPins, (std::array<uint8_t, 8>{0, 0, 0, 10, 0x81, 0, 0, 0}));
     EXPECT_EQ(CurrentOsPins(job).pinCount, 8);
-    ExpectRefused([&] { return EditOsPins(job, Dev(), {true, 8, 1u << 8}, env); }, TextF("tr.bad_pin", 9, 8));
-    ExpectRefused([&] { return EditOsPins(job, Dev(), {true, 12, 1}, env); }, Text("tr.bad_pin_count"));
+    ExpectRefused(
+        [&] {
+            return EditOsPins(job, Dev(), {true, 8, 1u << 8}, env);
+        },
+        TextF("tr.bad_pin", 9, 8));
+    ExpectRefused(
+        [&] {
+            return EditOsPins(job, Dev(), {true, 12, 1}, env);
+        },
+        Text("tr.bad_pin_count"));
     ASSERT_TRUE(EditOsPins(job, Dev(), {false, 28, 0xFF}, env).ok());
     EXPECT_EQ(job.osPins, (std::array<uint8_t, 8>{0, 0, 0, 3, 0, 0, 0, 0}));
     EXPECT_FALSE(job.osOn);
@@ -189,16 +224,29 @@ TEST_F(EditorsTest, WriterOptionsSaveModify) {
     ASSERT_TRUE(EditWriterOptions(job, dev, {{{0, 0}}, std::nullopt}, env).ok());
     EXPECT_EQ(job.writerOptions[3], 0xA0);
     EXPECT_EQ(WriterOptionValue(job, dev.writerItems[0]), 0);
-    ExpectRefused([&] { return EditWriterOptions(job, dev, {{{0, 2}}, std::nullopt}, env); },
-                  TextF("tr.bad_choice", "Speed", 2));
-    ExpectRefused([&] { return EditWriterOptions(job, dev, {{{4, 0}}, std::nullopt}, env); },
-                  TextF("tr.not_page_option", 4));
+    ExpectRefused(
+        [&] {
+            return EditWriterOptions(job, dev, {{{0, 2}}, std::nullopt}, env);
+        },
+        TextF("tr.bad_choice", "Speed", 2));
+    ExpectRefused(
+        [&] {
+            return EditWriterOptions(job, dev, {{{4, 0}}, std::nullopt}, env);
+        },
+        TextF("tr.not_page_option", 4));
 }
 
 TEST_F(EditorsTest, BurnParametersAndSwitches) {
-    ExpectRefused([&] { return EditBurnParameters(job, Dev(), {true, "", true, true, "", ""}, env); }, Text("tr.101"));
-    ExpectRefused([&] { return EditBurnParameters(job, Dev(), {false, "", true, true, "123", ""}, env); },
-                  "The password for the chip needs to be 4 digits, please reset it!");
+    ExpectRefused(
+        [&] {
+            return EditBurnParameters(job, Dev(), {true, "", true, true, "", ""}, env);
+        },
+        Text("tr.101"));
+    ExpectRefused(
+        [&] {
+            return EditBurnParameters(job, Dev(), {false, "", true, true, "123", ""}, env);
+        },
+        "The password for the chip needs to be 4 digits, please reset it!");
     ASSERT_TRUE(EditBurnParameters(job, Dev(), {true, "pw", true, false, "", "9876"}, env).ok());
     EXPECT_TRUE(job.PasswordRequired());
     EXPECT_FALSE(job.buzzer);

@@ -1,25 +1,28 @@
 // The IDE's burn files and the Translator loading them: QXW/BW and writer files from a build's
 // HEX image, their check-value lines, and the QXW rules of the loader.
+#include "translator/burnfile/ide_burn_files.h"
+
 #include <gtest/gtest.h>
 
 #include "common/device/cdevice.h"
 #include "common/text/text.h"
 #include "tests/translator/burn_fixture.h"
-#include "translator/burnfile/ide_burn_files.h"
 #include "translator/burnfile/qxw_file.h"
 
 namespace qx::burn {
 namespace {
 
 class IdeBurnFilesTest : public test::BurnBench {
-public:
+  public:
     void SetUp() override {
         ASSERT_TRUE(device.Load(install.root(), "BRN16", host));
         fs::create_directories(out.path());
         request.outputFolder = out.path();
         request.projectName = "demo";
         // Words 0x12 0x34 at 0, and 0x0200 bytes in (inside the 1024-byte program memory).
-        ASSERT_TRUE(WriteFileAtomic(out.path() / "demo.hex", ":0400000012345678E8\n:02020000AA55FD\n:00000001FF\n").ok());
+        ASSERT_TRUE(WriteFileAtomic(out.path() / "demo.hex",
+                                    ":0400000012345678E8\n:02020000AA55FD\n:00000001FF\n")
+                        .ok());
     }
     CDevice device;
     test::TempDir out;
@@ -31,9 +34,11 @@ TEST_F(IdeBurnFilesTest, QxwAndWriterFilesLoadInTheTranslator) {
     ASSERT_TRUE(qxw.ok()) << qxw.message();
     auto writer = WriteIdeWriterFile(device, *qxw, request, env, host);
     ASSERT_TRUE(writer.ok()) << writer.message();
-    EXPECT_EQ(host.LinesOf(OutputList::Build),
-              (std::vector<std::string>{Format("ChkSumQXWRom:%04X,ChkSumQXWFile:%04X", qxw->romCheck, qxw->fileCheck),
-                                        Format("ChkSumQXPRom:%04X,ChkSumQXPFile:%04X", writer->romCheck, writer->fileCheck)}));
+    EXPECT_EQ(
+        host.LinesOf(OutputList::Build),
+        (std::vector<std::string>{
+            Format("ChkSumQXWRom:%04X,ChkSumQXWFile:%04X", qxw->romCheck, qxw->fileCheck),
+            Format("ChkSumQXPRom:%04X,ChkSumQXPFile:%04X", writer->romCheck, writer->fileCheck)}));
     const Bytes& q = qxw->bytes;
     ASSERT_EQ(q.size(), 80u + 1024u);
     EXPECT_EQ(std::string(q.begin(), q.begin() + 7), "BRN16  ");
@@ -48,7 +53,8 @@ TEST_F(IdeBurnFilesTest, QxwAndWriterFilesLoadInTheTranslator) {
         auto job = LoadBurnFile(out.path() / (std::string("demo.") + ext), NewJob(), Ctx());
         ASSERT_TRUE(job.ok()) << job.message();
         EXPECT_EQ(job->source, JobSource::QxwFile);
-        EXPECT_EQ(Bytes(job->program.begin(), job->program.begin() + 4), (Bytes{0x12, 0x34, 0x56, 0x78}));
+        EXPECT_EQ(Bytes(job->program.begin(), job->program.begin() + 4),
+                  (Bytes{0x12, 0x34, 0x56, 0x78}));
         EXPECT_EQ(ViewRomCrc(*job), qxw->romCheck);
         EXPECT_EQ(ViewFileCrc(*job), qxw->fileCheck);
         EXPECT_EQ(job->option[0], q[48]);
@@ -60,7 +66,8 @@ TEST_F(IdeBurnFilesTest, QxwAndWriterFilesLoadInTheTranslator) {
     EXPECT_EQ(loaded->comment, "demo");
     EXPECT_EQ(ViewRomCrc(*loaded), writer->romCheck);
     EXPECT_EQ(ViewFileCrc(*loaded), writer->fileCheck);
-    EXPECT_EQ(Bytes(loaded->program.begin(), loaded->program.end()), Bytes(q.begin() + 80, q.end()));
+    EXPECT_EQ(Bytes(loaded->program.begin(), loaded->program.end()),
+              Bytes(q.begin() + 80, q.end()));
     EXPECT_EQ(loaded->option[0], q[48]);
     EXPECT_EQ(loaded->writerOptions[38], 0);
 }
@@ -88,7 +95,8 @@ TEST_F(IdeBurnFilesTest, SettingsShapeTheFiles) {
 }
 
 TEST_F(IdeBurnFilesTest, MalformedHexIsReported) {
-    ASSERT_TRUE(WriteFileAtomic(out.path() / "demo.hex", ":0400000012345678E9\n:00000001FF\n").ok());
+    ASSERT_TRUE(
+        WriteFileAtomic(out.path() / "demo.hex", ":0400000012345678E9\n:00000001FF\n").ok());
     auto qxw = WriteQxwFiles(device, request, host);
     ASSERT_FALSE(qxw.ok());
     EXPECT_FALSE(fs::exists(out.path() / "demo.BW"));

@@ -1,4 +1,6 @@
 // The writer-file and QXW layouts on their own: layout, check values, scrambling, parse errors.
+#include "translator/burnfile/writer_file.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -6,7 +8,6 @@
 #include "common/device/cdevice.h"
 #include "common/protect/protect.h"
 #include "translator/burnfile/qxw_file.h"
-#include "translator/burnfile/writer_file.h"
 
 namespace qx::burn {
 namespace {
@@ -56,7 +57,8 @@ TEST(WriterFile, LayoutHeaderAndTable) {
     EXPECT_EQ(Get32(&f[32 + 16 * (n - 1) + 4]), 0u);
     EXPECT_EQ(expected, f.size());
     // The key section stays plain, the comment does not.
-    EXPECT_EQ(Bytes(f.begin() + 32 + 16 * n, f.begin() + 32 + 16 * n + 17), Bytes(l.key.begin(), l.key.end()));
+    EXPECT_EQ(Bytes(f.begin() + 32 + 16 * n, f.begin() + 32 + 16 * n + 17),
+              Bytes(l.key.begin(), l.key.end()));
     EXPECT_NE(std::string(f.begin() + 32 + 16 * n + 17, f.begin() + 32 + 16 * n + 22), "hello");
 }
 
@@ -82,8 +84,10 @@ TEST(WriterFile, CheckValuesCoverWhatTheyShould) {
     std::fill(seed.begin() + 23, seed.begin() + 28, 0);
     uint16_t r = Crc16(seed.data(), 32);
     for (std::size_t i = 2; i < parsed->entries.size(); ++i) {
-        Bytes s(parsed->Data(parsed->entries[i]), parsed->Data(parsed->entries[i]) + parsed->entries[i].size);
-        if (parsed->entries[i].type == SECT_WRITER_OPTIONS) std::fill(s.begin() + 44, s.begin() + 48, 0);
+        Bytes s(parsed->Data(parsed->entries[i]),
+                parsed->Data(parsed->entries[i]) + parsed->entries[i].size);
+        if (parsed->entries[i].type == SECT_WRITER_OPTIONS)
+            std::fill(s.begin() + 44, s.begin() + 48, 0);
         r = Crc16Update(r, s.data(), static_cast<long>(s.size()));
     }
     EXPECT_EQ(img.fileCheck, r);
@@ -114,7 +118,9 @@ TEST(WriterFile, FixedKeyModeLeavesChecksInTheOptionBlock) {
 }
 
 // Rewrites the whole-file check after tampering, so the parser gets past error 001.
-void Reseal(Bytes& f) { Put32(&f[16], WholeFileCheck(f)); }
+void Reseal(Bytes& f) {
+    Put32(&f[16], WholeFileCheck(f));
+}
 
 TEST(WriterFile, ParseRefusesHostileFiles) {
     const Bytes good = AssembleWriterFile(SampleLayout()).bytes;
@@ -127,13 +133,48 @@ TEST(WriterFile, ParseRefusesHostileFiles) {
         {"shorter than a header", [](Bytes& f) { f.resize(20); }, kErrTruncated},
         {"truncated body", [](Bytes& f) { f.resize(f.size() - 3); }, kErrWholeCheck},
         {"flipped byte", [](Bytes& f) { f[f.size() - 1] ^= 1; }, kErrWholeCheck},
-        {"table past the end", [](Bytes& f) { Put32(&f[28], 0x10000000); Reseal(f); }, kErrTruncated},
-        {"count overflowing", [](Bytes& f) { Put32(&f[28], 0xFFFFFFFF); Reseal(f); }, kErrTruncated},
-        {"section past the end", [](Bytes& f) { Put32(&f[32 + 16 * 2 + 8], 0xFFFFFFF0); Reseal(f); }, kErrBadTable},
-        {"offset inside the table", [](Bytes& f) { Put32(&f[32 + 16 * 2 + 4], 40); Reseal(f); }, kErrBadTable},
-        {"first entry not the key", [](Bytes& f) { Put32(&f[32], SECT_COMMENT); Reseal(f); }, kErrNoKey},
-        {"short key section", [](Bytes& f) { Put32(&f[32 + 8], 5); Reseal(f); }, kErrNoKey},
-        {"no entries", [](Bytes& f) { Put32(&f[28], 0); Reseal(f); }, kErrTruncated},
+        {"table past the end",
+         [](Bytes& f) {
+             Put32(&f[28], 0x10000000);
+             Reseal(f);
+         },
+         kErrTruncated},
+        {"count overflowing",
+         [](Bytes& f) {
+             Put32(&f[28], 0xFFFFFFFF);
+             Reseal(f);
+         },
+         kErrTruncated},
+        {"section past the end",
+         [](Bytes& f) {
+             Put32(&f[32 + 16 * 2 + 8], 0xFFFFFFF0);
+             Reseal(f);
+         },
+         kErrBadTable},
+        {"offset inside the table",
+         [](Bytes& f) {
+             Put32(&f[32 + 16 * 2 + 4], 40);
+             Reseal(f);
+         },
+         kErrBadTable},
+        {"first entry not the key",
+         [](Bytes& f) {
+             Put32(&f[32], SECT_COMMENT);
+             Reseal(f);
+         },
+         kErrNoKey},
+        {"short key section",
+         [](Bytes& f) {
+             Put32(&f[32 + 8], 5);
+             Reseal(f);
+         },
+         kErrNoKey},
+        {"no entries",
+         [](Bytes& f) {
+             Put32(&f[28], 0);
+             Reseal(f);
+         },
+         kErrTruncated},
     };
     for (const Case& c : cases) {
         Bytes f = good;
@@ -161,8 +202,8 @@ TEST(Qxw, DescramblingFollowsTheByteRule) {
     Put32(&f[32], 0x80000001u);
     f[48] = 0x5A;
     uint8_t pair[2] = {48, 0};
-    uint8_t expected = 0x5A ^ static_cast<uint8_t>(Crc16(pair, 2)) ^ 0x01 /* XOR of bytes 0-47 */ ^ 0x80 ^
-                       static_cast<uint8_t>(0x80000001u >> 16);
+    uint8_t expected = 0x5A ^ static_cast<uint8_t>(Crc16(pair, 2)) ^ 0x01 /* XOR of bytes 0-47 */ ^
+                       0x80 ^ static_cast<uint8_t>(0x80000001u >> 16);
     DescrambleQxw(f);
     EXPECT_EQ(f[48], expected);
 }

@@ -8,7 +8,8 @@
 namespace qx::burn {
 
 std::string FormatLogTime(const LocalDateTime& t) {
-    return Format("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    return Format("%04d-%02d-%02d %02d:%02d:%02d", t.year, t.month, t.day, t.hour, t.minute,
+                  t.second);
 }
 
 LocalDateTime SystemLocalTime() {
@@ -20,7 +21,8 @@ LocalDateTime SystemLocalTime() {
     LocalDateTime t;
     t.year = tm.tm_year + 1900, t.month = tm.tm_mon + 1, t.day = tm.tm_mday;
     t.hour = tm.tm_hour, t.minute = tm.tm_min, t.second = tm.tm_sec;
-    t.millisecond = static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
+    t.millisecond =
+        static_cast<int>(duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000);
     return t;
 }
 

@@ -13,10 +13,12 @@ namespace qx::burn {
 
 using Bytes = std::vector<uint8_t>;
 
-inline uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+inline uint16_t Get16(const uint8_t* p) {
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
 inline uint32_t Get32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 inline void Put16(uint8_t* p, uint32_t v) {
     p[0] = static_cast<uint8_t>(v);
@@ -27,7 +29,9 @@ inline void Put32(uint8_t* p, uint32_t v) {
     Put16(p + 2, v >> 16);
 }
 
-inline Bytes ToBytes(std::string_view s) { return Bytes(s.begin(), s.end()); }
+inline Bytes ToBytes(std::string_view s) {
+    return Bytes(s.begin(), s.end());
+}
 inline std::string_view AsText(const Bytes& b) {
     return {reinterpret_cast<const char*>(b.data()), b.size()};
 }
@@ -41,7 +45,8 @@ inline std::string CText(const uint8_t* p, std::size_t size) {
 
 // Copies `src` into `dst` at `offset`; bytes that would land past the end of `dst` are dropped.
 inline void CopyClipped(Bytes& dst, std::size_t offset, const uint8_t* src, std::size_t size) {
-    for (std::size_t i = 0; i < size && offset < dst.size() && i < dst.size() - offset; ++i) dst[offset + i] = src[i];
+    for (std::size_t i = 0; i < size && offset < dst.size() && i < dst.size() - offset; ++i)
+        dst[offset + i] = src[i];
 }
 
 // A local date and time to the millisecond (burn files stamp their creation time).

@@ -21,13 +21,17 @@ int FirstChoiceSecondValue(const stru_ItemInfo& item) {
 }
 
 // The IDE's blank word: low byte 0xFF, high byte that of the chip's blank word.
-Bytes BlankWords(std::size_t size, uint16_t blank) { return BlankWordImage(size, static_cast<uint16_t>(blank | 0xFF)); }
+Bytes BlankWords(std::size_t size, uint16_t blank) {
+    return BlankWordImage(size, static_cast<uint16_t>(blank | 0xFF));
+}
 
 fs::path OutputFile(const IdeBurnRequest& r, const std::string& extension) {
     return r.outputFolder / (r.projectName + "." + extension);
 }
 
-Status WriteBytes(const fs::path& path, const Bytes& bytes) { return WriteFileAtomic(path, AsText(bytes)); }
+Status WriteBytes(const fs::path& path, const Bytes& bytes) {
+    return WriteFileAtomic(path, AsText(bytes));
+}
 
 }  // namespace
 
@@ -43,7 +47,8 @@ std::array<uint8_t, 16> IdeConfigurationBytes(const CDevice& device) {
         for (const stru_ItemInfo& item : word.items) {
             if (item.itemType != 1 || item.details.empty()) continue;
             const uint8_t mask = ItemMask(item);
-            v = static_cast<uint8_t>((v & ~mask) | ((FirstChoiceSecondValue(item) << item.bitStart) & mask));
+            v = static_cast<uint8_t>((v & ~mask) |
+                                     ((FirstChoiceSecondValue(item) << item.bitStart) & mask));
         }
         const int memType = device.id.memType & 0xC3;
         if (word.address == kResetWordAddress && (memType == 1 || memType == 4)) v &= 0x7F;
@@ -75,7 +80,8 @@ Result<QxwImage> WriteQxwFiles(const CDevice& device, const IdeBurnRequest& requ
     QxwImage q = BuildQxwImage(device, *hex);
     if (request.createQxw && device.catalogueName.size() < 8) {
         if (Status s = WriteBytes(OutputFile(request, "qxw"), q.bytes); !s) return s.error();
-        host.Output(OutputList::Build, Format("ChkSumQXWRom:%04X,ChkSumQXWFile:%04X", q.romCheck, q.fileCheck));
+        host.Output(OutputList::Build,
+                    Format("ChkSumQXWRom:%04X,ChkSumQXWFile:%04X", q.romCheck, q.fileCheck));
     }
     if (Status s = WriteBytes(OutputFile(request, "BW"), q.bytes); !s) return s.error();
     return q;
@@ -85,10 +91,13 @@ namespace {
 
 Bytes IdeWriterOptions(const CDevice& device, bool showChipName) {
     Bytes options(static_cast<std::size_t>(std::clamp(device.writer.sectionSize, 0, 64)), 0);
-    std::copy_n(device.writer.bytes.begin(), std::min(options.size(), device.writer.bytes.size()), options.begin());
+    std::copy_n(device.writer.bytes.begin(), std::min(options.size(), device.writer.bytes.size()),
+                options.begin());
     if (options.size() > kWoBuzzer)
-        options[kWoBuzzer] = static_cast<uint8_t>((options[kWoBuzzer] & ~0x40) | (showChipName ? 0x40 : 0));
-    for (std::size_t i = kWoReserved; i < kWoReserved + 2 && i < options.size(); ++i) options[i] = 0;
+        options[kWoBuzzer] =
+            static_cast<uint8_t>((options[kWoBuzzer] & ~0x40) | (showChipName ? 0x40 : 0));
+    for (std::size_t i = kWoReserved; i < kWoReserved + 2 && i < options.size(); ++i)
+        options[i] = 0;
     return options;
 }
 
@@ -98,23 +107,26 @@ void AddImageSections(const CDevice& device, const QxwImage& qxw, std::vector<Wr
     Put32(&romHeader[kHdrDataLength], static_cast<uint32_t>(p));
     s.push_back(HeaderSection(SECT_ROM, romHeader, qxw.bytes.data() + kQxwHeaderSize, p));
     if (device.HasEeprom()) {
-        const Bytes eeprom(static_cast<std::size_t>(std::max(device.eeprom.size * device.eeprom.bitWidth / 8, 0)),
-                           device.eeprom.header[kHdrEepromFill]);
+        const Bytes eeprom(
+            static_cast<std::size_t>(std::max(device.eeprom.size * device.eeprom.bitWidth / 8, 0)),
+            device.eeprom.header[kHdrEepromFill]);
         s.push_back(HeaderSection(SECT_EEPROM, device.eeprom.header, eeprom.data(), eeprom.size()));
     }
-    Bytes option = BlankWords(static_cast<std::size_t>(std::max(device.option.size * device.option.bitWidth / 8, 0)),
-                              device.BlankWord());
+    Bytes option = BlankWords(
+        static_cast<std::size_t>(std::max(device.option.size * device.option.bitWidth / 8, 0)),
+        device.BlankWord());
     CopyClipped(option, 0, qxw.bytes.data() + kQxwConfigBytes, 16);
     s.push_back(HeaderSection(SECT_OPTION, device.option.header, option.data(), option.size()));
 }
 
 }  // namespace
 
-WriterFileImage BuildIdeWriterFile(const CDevice& device, const QxwImage& qxw, const IdeBurnRequest& request,
-                                   const BurnEnvironment& env) {
+WriterFileImage BuildIdeWriterFile(const CDevice& device, const QxwImage& qxw,
+                                   const IdeBurnRequest& request, const BurnEnvironment& env) {
     WriterFileLayout layout;
     layout.suffix = request.suffix;
-    layout.flags = static_cast<uint8_t>(kFlagAlways | (request.readOnly || !request.fileModifiable ? kFlagNotModifiable : 0));
+    layout.flags = static_cast<uint8_t>(
+        kFlagAlways | (request.readOnly || !request.fileModifiable ? kFlagNotModifiable : 0));
     layout.created = env.clock();
     const KeyBytes key = env.newKey();
     std::copy(key.begin(), key.end(), layout.key.begin() + 1);
@@ -125,19 +137,23 @@ WriterFileImage BuildIdeWriterFile(const CDevice& device, const QxwImage& qxw, c
     s.push_back({SECT_WRITER_OPTIONS, IdeWriterOptions(device, request.showChipName)});
     AddImageSections(device, qxw, s);
     if (device.password.passWDEn) {
-        s.push_back(ChipPasswordSection(SECT_OLD_CHIP_PASSWORD, device.password.passOld, device.password.passWDSize));
-        s.push_back(ChipPasswordSection(SECT_NEW_CHIP_PASSWORD, device.password.passNew, device.password.passWDSize));
+        s.push_back(ChipPasswordSection(SECT_OLD_CHIP_PASSWORD, device.password.passOld,
+                                        device.password.passWDSize));
+        s.push_back(ChipPasswordSection(SECT_NEW_CHIP_PASSWORD, device.password.passNew,
+                                        device.password.passWDSize));
     }
     return AssembleWriterFile(layout);
 }
 
-Result<IdeWriterFile> WriteIdeWriterFile(const CDevice& device, const QxwImage& qxw, const IdeBurnRequest& request,
-                                         const BurnEnvironment& env, Host& host) {
+Result<IdeWriterFile> WriteIdeWriterFile(const CDevice& device, const QxwImage& qxw,
+                                         const IdeBurnRequest& request, const BurnEnvironment& env,
+                                         Host& host) {
     WriterFileImage image = BuildIdeWriterFile(device, qxw, request, env);
     IdeWriterFile out{OutputFile(request, request.suffix), image.romCheck, image.fileCheck};
     if (Status s = WriteBytes(out.path, image.bytes); !s) return s.error();
     const char* sfx = request.suffix.c_str();
-    host.Output(OutputList::Build, Format("ChkSum%sRom:%04X,ChkSum%sFile:%04X", sfx, out.romCheck, sfx, out.fileCheck));
+    host.Output(OutputList::Build, Format("ChkSum%sRom:%04X,ChkSum%sFile:%04X", sfx, out.romCheck,
+                                          sfx, out.fileCheck));
     return out;
 }
 

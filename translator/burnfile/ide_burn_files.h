@@ -2,9 +2,10 @@
 // folder: <project>.qxw (when CreateQXW is 1 and the catalogue name has fewer than eight
 // characters) and <project>.BW with the same bytes, then the writer file <project>.<suffix>.
 // Each file is written atomically (temporary file + rename) and its check values are printed
-// into the build list ("ChkSumQXWRom:%04X,ChkSumQXWFile:%04X", "ChkSum%sRom:%04X,ChkSum%sFile:%04X").
-// Failures (unreadable or malformed HEX image, a file that cannot be written) come back as a
-// failed Result whose message names the file; nothing is printed then.
+// into the build list ("ChkSumQXWRom:%04X,ChkSumQXWFile:%04X",
+// "ChkSum%sRom:%04X,ChkSum%sFile:%04X"). Failures (unreadable or malformed HEX image, a file that
+// cannot be written) come back as a failed Result whose message names the file; nothing is printed
+// then.
 #pragma once
 
 #include <string>
@@ -46,10 +47,11 @@ QxwImage BuildQxwImage(const CDevice& device, const HexImage& program);
 // Reads <output>/<project>.hex, writes the .qxw and .BW files; returns the image.
 Result<QxwImage> WriteQxwFiles(const CDevice& device, const IdeBurnRequest& request, Host& host);
 // The writer file's bytes for a QXW image (clock and key from `env`).
-WriterFileImage BuildIdeWriterFile(const CDevice& device, const QxwImage& qxw, const IdeBurnRequest& request,
-                                   const BurnEnvironment& env);
+WriterFileImage BuildIdeWriterFile(const CDevice& device, const QxwImage& qxw,
+                                   const IdeBurnRequest& request, const BurnEnvironment& env);
 // Writes <output>/<project>.<suffix>.
-Result<IdeWriterFile> WriteIdeWriterFile(const CDevice& device, const QxwImage& qxw, const IdeBurnRequest& request,
-                                         const BurnEnvironment& env, Host& host);
+Result<IdeWriterFile> WriteIdeWriterFile(const CDevice& device, const QxwImage& qxw,
+                                         const IdeBurnRequest& request, const BurnEnvironment& env,
+                                         Host& host);
 
 }  // namespace qx::burn

@@ -8,7 +8,8 @@ namespace qx::burn {
 
 Bytes BlankWordImage(std::size_t size, uint16_t blank) {
     Bytes b(size);
-    for (std::size_t i = 0; i < size; ++i) b[i] = static_cast<uint8_t>(i % 2 == 0 ? blank : blank >> 8);
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<uint8_t>(i % 2 == 0 ? blank : blank >> 8);
     return b;
 }
 

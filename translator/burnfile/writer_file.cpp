@@ -9,9 +9,13 @@ namespace qx::burn {
 
 namespace {
 
-bool CarriesHeader(uint32_t type) { return type == SECT_ROM || type == SECT_EEPROM || type == SECT_OPTION; }
+bool CarriesHeader(uint32_t type) {
+    return type == SECT_ROM || type == SECT_EEPROM || type == SECT_OPTION;
+}
 
-uint16_t Crc(const Bytes& b) { return Crc16(b.data(), static_cast<long>(b.size())); }
+uint16_t Crc(const Bytes& b) {
+    return Crc16(b.data(), static_cast<long>(b.size()));
+}
 
 uint16_t CrcContinue(uint16_t crc, const Bytes& b) {
     return Crc16Update(crc, b.data(), static_cast<long>(b.size()));
@@ -64,8 +68,8 @@ WriterSection ChipPasswordSection(uint32_t type, const std::string& password, in
     return s;
 }
 
-WriterSection HeaderSection(uint32_t type, const std::array<uint8_t, kSectionHeaderSize>& header, const uint8_t* data,
-                            std::size_t size) {
+WriterSection HeaderSection(uint32_t type, const std::array<uint8_t, kSectionHeaderSize>& header,
+                            const uint8_t* data, std::size_t size) {
     WriterSection s{type, Bytes(header.begin(), header.end())};
     if (size) s.bytes.insert(s.bytes.end(), data, data + size);
     return s;
@@ -73,22 +77,37 @@ WriterSection HeaderSection(uint32_t type, const std::array<uint8_t, kSectionHea
 
 const char* SectionTypeName(uint32_t type) {
     switch (type) {
-        case SECT_KEY: return "SECT_KEY";
-        case SECT_COMMENT: return "SECT_COMMENT";
-        case SECT_CHIP_NAME: return "SECT_CHIP_NAME";
-        case SECT_FILE_PASSWORD: return "SECT_FILE_PASSWORD";
-        case SECT_OS_PINS: return "SECT_OS_PINS";
-        case SECT_ROLLING_CODE: return "SECT_ROLLING_CODE";
-        case SECT_WRITER_OPTIONS: return "SECT_WRITER_OPTIONS";
-        case SECT_ROM: return "SECT_ROM";
-        case SECT_EEPROM: return "SECT_EEPROM";
-        case SECT_OPTION: return "SECT_OPTION";
-        case SECT_OLD_CHIP_PASSWORD: return "SECT_OLD_CHIP_PASSWORD";
-        case SECT_NEW_CHIP_PASSWORD: return "SECT_NEW_CHIP_PASSWORD";
-        case SECT_END: return "SECT_END";
+        case SECT_KEY:
+            return "SECT_KEY";
+        case SECT_COMMENT:
+            return "SECT_COMMENT";
+        case SECT_CHIP_NAME:
+            return "SECT_CHIP_NAME";
+        case SECT_FILE_PASSWORD:
+            return "SECT_FILE_PASSWORD";
+        case SECT_OS_PINS:
+            return "SECT_OS_PINS";
+        case SECT_ROLLING_CODE:
+            return "SECT_ROLLING_CODE";
+        case SECT_WRITER_OPTIONS:
+            return "SECT_WRITER_OPTIONS";
+        case SECT_ROM:
+            return "SECT_ROM";
+        case SECT_EEPROM:
+            return "SECT_EEPROM";
+        case SECT_OPTION:
+            return "SECT_OPTION";
+        case SECT_OLD_CHIP_PASSWORD:
+            return "SECT_OLD_CHIP_PASSWORD";
+        case SECT_NEW_CHIP_PASSWORD:
+            return "SECT_NEW_CHIP_PASSWORD";
+        case SECT_END:
+            return "SECT_END";
         case SECT_RESERVED_4:
-        case SECT_RESERVED_20: return "reserved";
-        default: return "unknown";
+        case SECT_RESERVED_20:
+            return "reserved";
+        default:
+            return "unknown";
     }
 }
 
@@ -196,7 +215,8 @@ Result<ParsedWriterFile> ParseWriterFile(Bytes file) {
 
     const uint64_t count = Get32(&file[28]);
     const uint64_t dataStart = kWriterHeaderSize + kSectionEntrySize * count;
-    if (count == 0 || dataStart > file.size()) return R::Fail(Text("tr.load.truncated"), kErrTruncated);
+    if (count == 0 || dataStart > file.size())
+        return R::Fail(Text("tr.load.truncated"), kErrTruncated);
     for (uint64_t i = 0; i < count; ++i) {
         const uint8_t* e = &file[kWriterHeaderSize + kSectionEntrySize * i];
         SectionEntry entry{Get32(e), Get32(e + 4), Get32(e + 8)};
@@ -212,8 +232,8 @@ Result<ParsedWriterFile> ParseWriterFile(Bytes file) {
     p.plain = file;
     const std::size_t from = p.entries[0].offset + p.entries[0].size;
     if (from < p.plain.size())
-        UnscrambleBytes(p.plain.data() + from, p.plain.data() + from, p.key.data() + 1, static_cast<uint32_t>(from),
-                        p.plain.size() - from);
+        UnscrambleBytes(p.plain.data() + from, p.plain.data() + from, p.key.data() + 1,
+                        static_cast<uint32_t>(from), p.plain.size() - from);
     p.raw = std::move(file);
     return p;
 }

@@ -58,7 +58,7 @@ inline constexpr std::size_t kHdrStartWord = 32;
 inline constexpr std::size_t kHdrPageSize = 36;
 
 // Writer option block bytes.
-inline constexpr std::size_t kWoBuzzer = 2;         // bit 7 buzzer, bit 6 show chip name
+inline constexpr std::size_t kWoBuzzer = 2;  // bit 7 buzzer, bit 6 show chip name
 inline constexpr std::size_t kWoQxwErase = 16;
 inline constexpr std::size_t kWoBlank = 17;
 inline constexpr std::size_t kWoProgram = 18;
@@ -82,14 +82,14 @@ struct WriterFileLayout {
     LocalDateTime created;
     ScrambleKey key{};
     std::vector<WriterSection> sections;  // everything after SECT_KEY, without SECT_END
-    bool storeChecks = true;              // false (FixedKey): writer option bytes 44-47 stay as given
+    bool storeChecks = true;  // false (FixedKey): writer option bytes 44-47 stay as given
 };
 
 struct WriterFileImage {
-    Bytes bytes;              // the finished, scrambled file
-    uint16_t romCheck = 0;    // X
-    uint16_t fileCheck = 0;   // R
-    uint16_t wholeCheck = 0;  // header bytes 16-19
+    Bytes bytes;                          // the finished, scrambled file
+    uint16_t romCheck = 0;                // X
+    uint16_t fileCheck = 0;               // R
+    uint16_t wholeCheck = 0;              // header bytes 16-19
     std::vector<WriterSection> sections;  // as laid out (section CRCs and checks stored)
 };
 
@@ -99,8 +99,8 @@ WriterFileImage AssembleWriterFile(const WriterFileLayout& layout);
 // (NUL-terminated, zero-padded, cut at `size`); a 64-byte header followed by data.
 WriterSection TextSection(uint32_t type, const std::string& text);
 WriterSection ChipPasswordSection(uint32_t type, const std::string& password, int size);
-WriterSection HeaderSection(uint32_t type, const std::array<uint8_t, kSectionHeaderSize>& header, const uint8_t* data,
-                            std::size_t size);
+WriterSection HeaderSection(uint32_t type, const std::array<uint8_t, kSectionHeaderSize>& header,
+                            const uint8_t* data, std::size_t size);
 
 // The section CRC: over the 64-byte header with bytes 12-15 as 0, continued over the data.
 uint16_t SectionCrc(const Bytes& section);

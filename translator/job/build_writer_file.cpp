@@ -48,16 +48,20 @@ std::vector<WriterSection> TranslatorSections(BurnJob& job, const TranslatorDevi
     if (job.osOn) s.push_back({SECT_OS_PINS, Bytes(job.osPins.begin(), job.osPins.end())});
     if (job.rollingOn)
         s.push_back({SECT_ROLLING_CODE,
-                     Bytes(job.rolling.begin(), job.rolling.begin() + std::clamp(dev.rolling.sectionSize, 0, 24))});
+                     Bytes(job.rolling.begin(),
+                           job.rolling.begin() + std::clamp(dev.rolling.sectionSize, 0, 24))});
     s.push_back({SECT_WRITER_OPTIONS, job.writerOptions});
     AddProgramSections(job, s);
     if (dev.HasEeprom() && job.loadEeprom)
-        s.push_back(HeaderSection(SECT_EEPROM, job.eepromHeader, job.eeprom.data(), job.eeprom.size()));
+        s.push_back(
+            HeaderSection(SECT_EEPROM, job.eepromHeader, job.eeprom.data(), job.eeprom.size()));
     PlaceChipPassword(job, dev);
     s.push_back(HeaderSection(SECT_OPTION, job.optionHeader, job.option.data(), job.option.size()));
     if (dev.passWDEn) {
-        s.push_back(ChipPasswordSection(SECT_OLD_CHIP_PASSWORD, job.oldChipPassword, dev.passWDSize));
-        s.push_back(ChipPasswordSection(SECT_NEW_CHIP_PASSWORD, job.newChipPassword, dev.passWDSize));
+        s.push_back(
+            ChipPasswordSection(SECT_OLD_CHIP_PASSWORD, job.oldChipPassword, dev.passWDSize));
+        s.push_back(
+            ChipPasswordSection(SECT_NEW_CHIP_PASSWORD, job.newChipPassword, dev.passWDSize));
     }
     return s;
 }
@@ -76,8 +80,10 @@ void KeepBuiltHeaders(BurnJob& job, const std::vector<WriterSection>& sections) 
         if (s.type == SECT_EEPROM) job.eepromHeader = header(s);
         if (s.type == SECT_OPTION) job.optionHeader = header(s);
         if (s.type != SECT_ROM) continue;
-        if (job.ranges.empty()) job.romHeader = header(s);
-        else if (range < job.ranges.size()) job.ranges[range++] = header(s);
+        if (job.ranges.empty())
+            job.romHeader = header(s);
+        else if (range < job.ranges.size())
+            job.ranges[range++] = header(s);
     }
 }
 
@@ -91,7 +97,8 @@ ScrambleKey KeyFor(const BurnJob& job, KeyMode mode, const BurnEnvironment& env)
 
 }  // namespace
 
-Status BuildWriterFile(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, const BurnEnvironment& env) {
+Status BuildWriterFile(BurnJob& job, const TranslatorDevice& dev, KeyMode mode,
+                       const BurnEnvironment& env) {
     if (job.PasswordRequired() && job.filePassword.empty()) return Status::Fail(Text("tr.108"));
     WriterFileLayout layout;
     layout.suffix = env.suffix;
@@ -102,7 +109,8 @@ Status BuildWriterFile(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, 
 
     ApplySwitchBytes(job, dev);
     if (job.writerOptions.size() > kWoBuzzer)
-        job.writerOptions[kWoBuzzer] = static_cast<uint8_t>((job.writerOptions[kWoBuzzer] & 0x7F) | (job.buzzer ? 0x80 : 0));
+        job.writerOptions[kWoBuzzer] =
+            static_cast<uint8_t>((job.writerOptions[kWoBuzzer] & 0x7F) | (job.buzzer ? 0x80 : 0));
     layout.sections = TranslatorSections(job, dev);
 
     WriterFileImage image = AssembleWriterFile(layout);
@@ -117,7 +125,8 @@ Status BuildWriterFile(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, 
     return {};
 }
 
-Status RebuildImage(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, const BurnEnvironment& env) {
+Status RebuildImage(BurnJob& job, const TranslatorDevice& dev, KeyMode mode,
+                    const BurnEnvironment& env) {
     if (Status s = BuildWriterFile(job, dev, mode, env); !s) return s;
     if (job.source != JobSource::None) job.modified = true;
     return {};

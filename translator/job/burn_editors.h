@@ -18,11 +18,11 @@ enum class ImageKind { Program, Eeprom };
 
 // Area fill: `count` bytes from `start` take `value` (count 0: text 102); bytes past the end
 // of the image are dropped.
-Status FillArea(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, uint8_t value, uint32_t start,
-                uint32_t count, const BurnEnvironment& env);
+Status FillArea(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, uint8_t value,
+                uint32_t start, uint32_t count, const BurnEnvironment& env);
 // BIN fill: the whole file at `start`, cut at the end of the image.
-Status FillFromBin(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, const fs::path& file, uint32_t start,
-                   const BurnEnvironment& env);
+Status FillFromBin(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, const fs::path& file,
+                   uint32_t start, const BurnEnvironment& env);
 // HEX fill: every data record at its address (types 2 and 4 honoured); addresses past the
 // image are dropped. A malformed file is refused with the reader's message naming the line.
 Status FillFromHex(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, const fs::path& file,
@@ -36,13 +36,14 @@ struct RangeRow {
 };
 // The check when a cell edit ends: the value as it goes back into the cell (clamped to the
 // image), or texts 156, 157 or 158.
-Result<uint32_t> CheckRangeCell(RangeColumn column, int width, uint32_t pageSize, uint32_t imageSize, uint32_t value);
+Result<uint32_t> CheckRangeCell(RangeColumn column, int width, uint32_t pageSize,
+                                uint32_t imageSize, uint32_t value);
 // The rows the range dialog opens with: every record whose program flag is non-zero.
 std::vector<RangeRow> CurrentRangeRows(const BurnJob& job, const TranslatorDevice& dev);
 // OK of the range dialog: texts 159 and 160 (and the cell checks); then one record per row,
 // gap records for the uncovered parts, the EEPROM-programming flag, a KeepKey rebuild.
-Status EditRanges(BurnJob& job, const TranslatorDevice& dev, const std::vector<RangeRow>& rows, bool loadEeprom,
-                  const BurnEnvironment& env);
+Status EditRanges(BurnJob& job, const TranslatorDevice& dev, const std::vector<RangeRow>& rows,
+                  bool loadEeprom, const BurnEnvironment& env);
 
 struct RollingCodeSettings {
     bool enabled = false;
@@ -66,7 +67,8 @@ struct OsPinSettings {
 int OsPinCountCode(int pinCount);
 int OsPinCountOfCode(int code);
 OsPinSettings CurrentOsPins(const BurnJob& job);
-Status EditOsPins(BurnJob& job, const TranslatorDevice& dev, const OsPinSettings& s, const BurnEnvironment& env);
+Status EditOsPins(BurnJob& job, const TranslatorDevice& dev, const OsPinSettings& s,
+                  const BurnEnvironment& env);
 
 // Writer options. The options page shows every item except "Fixed", "Reverse" and those whose
 // FileDownloadSpace, Blank, Prgram or Verify is 1 or whose PAT or Erase is 2.
@@ -78,8 +80,8 @@ struct WriterOptionChanges {
     std::optional<int> downloadSlot;  // the FileDownloadSpace option; 0xFF: first free slot
 };
 // "Save modify": the download slot first, then every item not passed over in WO_Item order.
-Status EditWriterOptions(BurnJob& job, const TranslatorDevice& dev, const WriterOptionChanges& changes,
-                         const BurnEnvironment& env);
+Status EditWriterOptions(BurnJob& job, const TranslatorDevice& dev,
+                         const WriterOptionChanges& changes, const BurnEnvironment& env);
 
 struct BurnParameters {
     bool passwordRequired = false;
@@ -92,6 +94,10 @@ BurnParameters CurrentBurnParameters(const BurnJob& job);
 // "Save Modify" of the burning-parameters page: texts 101 and 110.
 Status EditBurnParameters(BurnJob& job, const TranslatorDevice& dev, const BurnParameters& p,
                           const BurnEnvironment& env);
+
+// The burn-file comment (SECT_COMMENT); any text.
+Status EditComment(BurnJob& job, const TranslatorDevice& dev, const std::string& comment,
+                   const BurnEnvironment& env);
 
 enum class BurnSwitch { Verify, Program, BlankCheck };
 // Flips a switch and rebuilds; returns the notice "\"<command text>\"<text 111>".

@@ -13,13 +13,19 @@ const TranslatorDevice* FindChip(const TranslatorCatalogue& catalogue, std::stri
     return it == catalogue.end() ? nullptr : &it->second;
 }
 
-int DisplayWidth(const TranslatorDevice& dev) { return dev.romBitWide / 8 == 2 ? 2 : 1; }
+int DisplayWidth(const TranslatorDevice& dev) {
+    return dev.romBitWide / 8 == 2 ? 2 : 1;
+}
 
-uint32_t PageSize(const TranslatorDevice& dev) { return Get32(&dev.rom.header[kHdrPageSize]); }
+uint32_t PageSize(const TranslatorDevice& dev) {
+    return Get32(&dev.rom.header[kHdrPageSize]);
+}
 
 namespace {
 
-std::size_t NonNegative(long long v) { return v > 0 ? static_cast<std::size_t>(v) : 0; }
+std::size_t NonNegative(long long v) {
+    return v > 0 ? static_cast<std::size_t>(v) : 0;
+}
 
 }  // namespace
 
@@ -29,7 +35,8 @@ BurnJob FreshJob(const TranslatorDevice& dev, const BurnEnvironment& env) {
     const uint16_t blank = dev.BlankWord();
     job.program = BlankWordImage(NonNegative(2LL * dev.rom.size), blank);
     if (dev.HasEeprom())
-        job.eeprom.assign(NonNegative(1LL * dev.eeprom.size * dev.eeprom.bitWidth / 8), dev.eeprom.header[kHdrEepromFill]);
+        job.eeprom.assign(NonNegative(1LL * dev.eeprom.size * dev.eeprom.bitWidth / 8),
+                          dev.eeprom.header[kHdrEepromFill]);
     job.option = BlankWordImage(NonNegative(1LL * dev.optSize * dev.optBitWidth / 8), blank);
     for (const stru_OptInfo& w : dev.words) {
         auto d = static_cast<std::size_t>(w.address - dev.optStart);
@@ -39,11 +46,14 @@ BurnJob FreshJob(const TranslatorDevice& dev, const BurnEnvironment& env) {
     job.eepromHeader = dev.eeprom.header;
     job.optionHeader = dev.optHeader;
     job.writerOptions.assign(NonNegative(dev.writer.sectionSize), 0);
-    std::copy_n(dev.writer.bytes.begin(), std::min(dev.writer.bytes.size(), job.writerOptions.size()),
+    std::copy_n(dev.writer.bytes.begin(),
+                std::min(dev.writer.bytes.size(), job.writerOptions.size()),
                 job.writerOptions.begin());
     job.rolling = dev.rolling.bytes;
 
-    auto byteAt = [&](std::size_t i) -> uint8_t { return i < job.writerOptions.size() ? job.writerOptions[i] : 0; };
+    auto byteAt = [&](std::size_t i) -> uint8_t {
+        return i < job.writerOptions.size() ? job.writerOptions[i] : 0;
+    };
     job.verify = byteAt(kWoVerify) != 0;
     job.programSwitch = byteAt(kWoProgram) != 0;
     job.blankCheck = byteAt(kWoBlank) != 0;
@@ -53,8 +63,8 @@ BurnJob FreshJob(const TranslatorDevice& dev, const BurnEnvironment& env) {
 
     const LocalDateTime today = env.clock();
     job.comment = Format("%s-%04X-%04d%02d%02d", job.chipName.c_str(),
-                         Crc16(job.program.data(), static_cast<long>(job.program.size())), today.year, today.month,
-                         today.day);
+                         Crc16(job.program.data(), static_cast<long>(job.program.size())),
+                         today.year, today.month, today.day);
     ReadPatternData(job, env);
     return job;
 }
@@ -101,27 +111,33 @@ void ReadPatternData(BurnJob& job, const BurnEnvironment& env) {
     if (auto p = FindCaseInsensitive(env.patternFolder, job.chipName + ".pat2")) {
         if (auto bytes = ReadFileBytes(*p)) {
             const Bytes b = ToBytes(*bytes);
-            job.pattern2.assign(b.begin(), b.begin() + static_cast<long>(std::min<std::size_t>(b.size(), 1280)));
+            job.pattern2.assign(
+                b.begin(), b.begin() + static_cast<long>(std::min<std::size_t>(b.size(), 1280)));
         }
     }
 }
 
-int PatternBlocks1(const BurnJob& job) { return static_cast<int>((job.pattern1.size() + 31) / 32); }
-int PatternBlocks2(const BurnJob& job) { return static_cast<int>(job.pattern2.size() / 32); }
+int PatternBlocks1(const BurnJob& job) {
+    return static_cast<int>((job.pattern1.size() + 31) / 32);
+}
+int PatternBlocks2(const BurnJob& job) {
+    return static_cast<int>(job.pattern2.size() / 32);
+}
 
 uint16_t ViewRomCrc(const BurnJob& job) {
     return job.writerOptions.size() >= kWoRomCheck + 2 ? Get16(&job.writerOptions[kWoRomCheck]) : 0;
 }
 
 uint16_t ViewFileCrc(const BurnJob& job) {
-    return job.writerOptions.size() >= kWoFileCheck + 2 ? Get16(&job.writerOptions[kWoFileCheck]) : 0;
+    return job.writerOptions.size() >= kWoFileCheck + 2 ? Get16(&job.writerOptions[kWoFileCheck])
+                                                        : 0;
 }
 
 std::string StatusBuildTimeText(const BurnJob& job) {
     if (!job.builtNow) return {};
     const LocalDateTime& t = job.builtAt;
-    return Format("%s %04d-%02d-%02d %02d:%02d:%02d", Text("tr.127").c_str(), t.year, t.month, t.day, t.hour,
-                  t.minute, t.second);
+    return Format("%s %04d-%02d-%02d %02d:%02d:%02d", Text("tr.127").c_str(), t.year, t.month,
+                  t.day, t.hour, t.minute, t.second);
 }
 
 std::string StatusFileCrcText(const BurnJob& job) {

@@ -67,9 +67,11 @@ Status SelectChip(BurnJob& job, const TranslatorCatalogue& catalogue, std::strin
 BurnJob FreshJob(const TranslatorDevice& dev, const BurnEnvironment& env);
 
 // BuildWriterFile: lays out job.output and records the check values in the job.
-Status BuildWriterFile(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, const BurnEnvironment& env);
+Status BuildWriterFile(BurnJob& job, const TranslatorDevice& dev, KeyMode mode,
+                       const BurnEnvironment& env);
 // BuildWriterFile, then marks the job modified when it came from a file.
-Status RebuildImage(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, const BurnEnvironment& env);
+Status RebuildImage(BurnJob& job, const TranslatorDevice& dev, KeyMode mode,
+                    const BurnEnvironment& env);
 
 // Bytes 19, 18, 17 from the options flagged Verify, Prgram and Blank and the switches.
 void ApplySwitchBytes(BurnJob& job, const TranslatorDevice& dev);

@@ -10,7 +10,8 @@
 namespace qx::burn {
 
 template <class Change>
-Status EditJob(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, const BurnEnvironment& env, Change&& change) {
+Status EditJob(BurnJob& job, const TranslatorDevice& dev, KeyMode mode, const BurnEnvironment& env,
+               Change&& change) {
     if (job.NotModifiable()) return Status::Fail(Text("tr.not_modifiable"));
     BurnJob copy = job;
     std::forward<Change>(change)(copy);

@@ -7,7 +7,9 @@ namespace qx::burn {
 
 namespace {
 
-Bytes& ImageOf(BurnJob& job, ImageKind kind) { return kind == ImageKind::Program ? job.program : job.eeprom; }
+Bytes& ImageOf(BurnJob& job, ImageKind kind) {
+    return kind == ImageKind::Program ? job.program : job.eeprom;
+}
 
 Status CheckImage(const TranslatorDevice& dev, ImageKind kind) {
     if (kind == ImageKind::Eeprom && !dev.HasEeprom()) return Status::Fail(Text("tr.no_eeprom"));
@@ -16,23 +18,25 @@ Status CheckImage(const TranslatorDevice& dev, ImageKind kind) {
 
 }  // namespace
 
-Status FillArea(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, uint8_t value, uint32_t start,
-                uint32_t count, const BurnEnvironment& env) {
+Status FillArea(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, uint8_t value,
+                uint32_t start, uint32_t count, const BurnEnvironment& env) {
     if (Status s = CheckImage(dev, kind); !s) return s;
     if (count == 0) return Status::Fail(Text("tr.102"));
     return EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
         Bytes& image = ImageOf(j, kind);
-        for (uint64_t a = start; a < uint64_t{start} + count && a < image.size(); ++a) image[a] = value;
+        for (uint64_t a = start; a < uint64_t{start} + count && a < image.size(); ++a)
+            image[a] = value;
     });
 }
 
-Status FillFromBin(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, const fs::path& file, uint32_t start,
-                   const BurnEnvironment& env) {
+Status FillFromBin(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, const fs::path& file,
+                   uint32_t start, const BurnEnvironment& env) {
     if (Status s = CheckImage(dev, kind); !s) return s;
     auto bytes = ReadFileBytes(file);
     if (!bytes) return bytes.status();
     return EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
-        CopyClipped(ImageOf(j, kind), start, reinterpret_cast<const uint8_t*>(bytes->data()), bytes->size());
+        CopyClipped(ImageOf(j, kind), start, reinterpret_cast<const uint8_t*>(bytes->data()),
+                    bytes->size());
     });
 }
 
@@ -42,7 +46,8 @@ Status FillFromHex(BurnJob& job, const TranslatorDevice& dev, ImageKind kind, co
     auto hex = ReadIntelHexFile(file);
     if (!hex) return hex.status();
     return EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
-        for (const auto& [address, data] : hex->segments()) CopyClipped(ImageOf(j, kind), address, data.data(), data.size());
+        for (const auto& [address, data] : hex->segments())
+            CopyClipped(ImageOf(j, kind), address, data.data(), data.size());
     });
 }
 

@@ -25,7 +25,8 @@ Result<BurnJob> LoadBurnFile(const fs::path& path, const BurnJob& current, const
     if (!ext.empty()) ext.erase(0, 1);
     const bool writer = EqualsNoCase(ext, ctx.env.suffix);
     const bool qxw = ctx.env.loadQxw && (EqualsNoCase(ext, "QXW") || EqualsNoCase(ext, "BW"));
-    if (!writer && !qxw) return LoadFailure(ctx, TextF("tr.load.type", ext.c_str()), kErrUnknownType);
+    if (!writer && !qxw)
+        return LoadFailure(ctx, TextF("tr.load.type", ext.c_str()), kErrUnknownType);
     auto bytes = ReadFileBytes(path);
     if (!bytes) return LoadFailure(ctx, Text("tr.load.unreadable"), kErrUnreadable);
     if (writer) return LoadWriterFile(ToBytes(*bytes), path.string(), ctx);

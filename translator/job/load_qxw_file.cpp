@@ -29,7 +29,8 @@ bool ReadOsPins(const Bytes& file, BurnJob& job) {
     job.osOn = false;
     if (file[69] & 0x10) return true;
     uint64_t field = 0;
-    for (int i = 0; i < 5; ++i) field |= static_cast<uint64_t>(static_cast<uint8_t>(~file[64 + i])) << (8 * i);
+    for (int i = 0; i < 5; ++i)
+        field |= static_cast<uint64_t>(static_cast<uint8_t>(~file[64 + i])) << (8 * i);
     if (field & 0xFFF) return false;
     for (int k = 0; k < 28; ++k) {
         if (!(field >> (12 + k) & 1)) continue;
@@ -56,7 +57,8 @@ void ReadSwitches(const Bytes& file, const TranslatorDevice& dev, BurnJob& job) 
     job.programSwitch = flags & kQxwProgram;
     job.blankCheck = flags & kQxwBlank;
     if (kWoQxwBit < job.writerOptions.size())
-        job.writerOptions[kWoQxwBit] = static_cast<uint8_t>((job.writerOptions[kWoQxwBit] & 0xFE) | ((flags >> 5) & 1));
+        job.writerOptions[kWoQxwBit] =
+            static_cast<uint8_t>((job.writerOptions[kWoQxwBit] & 0xFE) | ((flags >> 5) & 1));
     if ((file[79] & 0x1F) != 0x1D) return;
     for (const WriterOptionItem& item : dev.writerItems) {
         if (!job.programSwitch && (item.erase == 1 || item.erase == 2) && !item.choices.empty())
@@ -71,10 +73,13 @@ void ReadSwitches(const Bytes& file, const TranslatorDevice& dev, BurnJob& job) 
 Result<BurnJob> LoadQxwFile(Bytes file, const std::string& displayPath, const BurnJob& current,
                             const LoadContext& ctx) {
     const TranslatorDevice* dev = FindChip(ctx.catalogue, current.chipName);
-    if (!dev) return LoadFailureLine(ctx, "    " + current.chipName + Text("tr.no_chip"), kErrUnknownChip);
+    if (!dev)
+        return LoadFailureLine(ctx, "    " + current.chipName + Text("tr.no_chip"),
+                               kErrUnknownChip);
     BurnJob job = current;
     const std::size_t p = job.program.size();
-    if (file.size() < p + kQxwHeaderSize) return LoadFailureLine(ctx, Text("tr.qxw_format"), kErrQxwFormat);
+    if (file.size() < p + kQxwHeaderSize)
+        return LoadFailureLine(ctx, Text("tr.qxw_format"), kErrQxwFormat);
     if (file[7] & kQxwScrambled) DescrambleQxw(file);
     if (!ChecksMatch(file, *dev)) return LoadFailureLine(ctx, Text("tr.qxw_format"), kErrQxwFormat);
 
@@ -83,7 +88,8 @@ Result<BurnJob> LoadQxwFile(Bytes file, const std::string& displayPath, const Bu
     job.headerFlags &= 0xF0;
     job.source = JobSource::QxwFile;
     for (std::size_t i = 0; i < 4; ++i) SetWriterByte(job, kWoRomCheck + i, file[28 + i]);
-    if (!ReadOsPins(file, job)) ctx.host.Output(kBurnOutput, FormatLogTime(ctx.env.clock()) + Text("tr.os_reset"));
+    if (!ReadOsPins(file, job))
+        ctx.host.Output(kBurnOutput, FormatLogTime(ctx.env.clock()) + Text("tr.os_reset"));
     ReadSwitches(file, *dev, job);
     job.buzzer = job.writerOptions.size() > kWoBuzzer && (job.writerOptions[kWoBuzzer] & 0x80);
     if (Status s = BuildWriterFile(job, *dev, KeyMode::FixedKey, ctx.env); !s)

@@ -8,7 +8,9 @@ namespace qx::burn {
 
 namespace {
 
-std::string SectionText(const ParsedWriterFile& f, const SectionEntry& e) { return CText(f.Data(e), e.size); }
+std::string SectionText(const ParsedWriterFile& f, const SectionEntry& e) {
+    return CText(f.Data(e), e.size);
+}
 
 bool AskPassword(const LoadContext& ctx, const std::string& expected) {
     if (!ctx.askPassword) return false;
@@ -28,22 +30,28 @@ Error BadSection(const LoadContext& ctx, uint32_t type) {
 }
 
 // A header section whose data must fill `image` exactly.
-bool ReadHeaderSection(const ParsedWriterFile& f, const SectionEntry& e, HeaderBlock& header, Bytes& image) {
+bool ReadHeaderSection(const ParsedWriterFile& f, const SectionEntry& e, HeaderBlock& header,
+                       Bytes& image) {
     if (e.size < kSectionHeaderSize || e.size - kSectionHeaderSize != image.size()) return false;
     std::copy_n(f.Data(e), kSectionHeaderSize, header.begin());
     std::copy_n(f.Data(e) + kSectionHeaderSize, image.size(), image.begin());
     return true;
 }
 
-std::optional<Error> ReadWriterOptions(const ParsedWriterFile& f, BurnJob& job, const LoadContext& ctx) {
+std::optional<Error> ReadWriterOptions(const ParsedWriterFile& f, BurnJob& job,
+                                       const LoadContext& ctx) {
     const SectionEntry* e = f.Find(SECT_WRITER_OPTIONS, 3);
     if (!e) return Missing(ctx, SECT_WRITER_OPTIONS);
     const bool hasLayoutId = job.writerOptions.size() >= kWoLayoutId + 2;
     const uint16_t deviceLayout = hasLayoutId ? Get16(&job.writerOptions[kWoLayoutId]) : 0;
-    std::copy_n(f.Data(*e), std::min<std::size_t>(e->size, job.writerOptions.size()), job.writerOptions.begin());
-    if (hasLayoutId && (e->size < kWoLayoutId + 2 || Get16(&job.writerOptions[kWoLayoutId]) != deviceLayout))
+    std::copy_n(f.Data(*e), std::min<std::size_t>(e->size, job.writerOptions.size()),
+                job.writerOptions.begin());
+    if (hasLayoutId &&
+        (e->size < kWoLayoutId + 2 || Get16(&job.writerOptions[kWoLayoutId]) != deviceLayout))
         return LoadFailure(ctx, "    ErrCode:007", kErrLayoutId);
-    auto byteAt = [&](std::size_t i) -> uint8_t { return i < job.writerOptions.size() ? job.writerOptions[i] : 0; };
+    auto byteAt = [&](std::size_t i) -> uint8_t {
+        return i < job.writerOptions.size() ? job.writerOptions[i] : 0;
+    };
     job.verify = byteAt(kWoVerify) != 0;
     job.programSwitch = byteAt(kWoProgram) != 0;
     job.blankCheck = byteAt(kWoBlank) != 0;
@@ -52,7 +60,8 @@ std::optional<Error> ReadWriterOptions(const ParsedWriterFile& f, BurnJob& job, 
 }
 
 // Every consecutive SECT_ROM entry: the whole program memory or one range record each.
-std::optional<Error> ReadProgramSections(const ParsedWriterFile& f, BurnJob& job, const LoadContext& ctx) {
+std::optional<Error> ReadProgramSections(const ParsedWriterFile& f, BurnJob& job,
+                                         const LoadContext& ctx) {
     std::size_t i = 3;
     while (i < f.entries.size() && f.entries[i].type != SECT_ROM) ++i;
     if (i == f.entries.size()) return Missing(ctx, SECT_ROM);
@@ -76,7 +85,8 @@ std::optional<Error> ReadProgramSections(const ParsedWriterFile& f, BurnJob& job
 }
 
 void ReadChipPasswords(const ParsedWriterFile& f, const TranslatorDevice& dev, BurnJob& job) {
-    if (const SectionEntry* e = f.Find(SECT_OLD_CHIP_PASSWORD, 3)) job.oldChipPassword = SectionText(f, *e);
+    if (const SectionEntry* e = f.Find(SECT_OLD_CHIP_PASSWORD, 3))
+        job.oldChipPassword = SectionText(f, *e);
     if (const SectionEntry* e = f.Find(SECT_NEW_CHIP_PASSWORD, 3)) {
         job.newChipPassword = SectionText(f, *e);
         return;
@@ -88,27 +98,30 @@ void ReadChipPasswords(const ParsedWriterFile& f, const TranslatorDevice& dev, B
     job.newChipPassword = erased ? std::string() : CText(tail, size);
 }
 
-std::optional<Error> ReadSections(const ParsedWriterFile& f, const TranslatorDevice& dev, BurnJob& job,
-                                  const LoadContext& ctx) {
+std::optional<Error> ReadSections(const ParsedWriterFile& f, const TranslatorDevice& dev,
+                                  BurnJob& job, const LoadContext& ctx) {
     if (const SectionEntry* e = f.Find(SECT_OS_PINS, 3)) {
         if (e->size != kOsBlockSize) return BadSection(ctx, SECT_OS_PINS);
         std::copy_n(f.Data(*e), kOsBlockSize, job.osPins.begin());
         job.osOn = true;
     }
     if (const SectionEntry* e = f.Find(SECT_ROLLING_CODE, 3)) {
-        std::copy_n(f.Data(*e), std::min<std::size_t>(e->size, kRollingBlockSize), job.rolling.begin());
+        std::copy_n(f.Data(*e), std::min<std::size_t>(e->size, kRollingBlockSize),
+                    job.rolling.begin());
         job.rollingOn = true;
     }
     if (auto err = ReadWriterOptions(f, job, ctx)) return err;
     if (auto err = ReadProgramSections(f, job, ctx)) return err;
     job.loadEeprom = false;
     if (const SectionEntry* e = f.Find(SECT_EEPROM, 3)) {
-        if (!ReadHeaderSection(f, *e, job.eepromHeader, job.eeprom)) return BadSection(ctx, SECT_EEPROM);
+        if (!ReadHeaderSection(f, *e, job.eepromHeader, job.eeprom))
+            return BadSection(ctx, SECT_EEPROM);
         job.loadEeprom = true;
     }
     const SectionEntry* opt = f.Find(SECT_OPTION, 3);
     if (!opt) return Missing(ctx, SECT_OPTION);
-    if (!ReadHeaderSection(f, *opt, job.optionHeader, job.option)) return BadSection(ctx, SECT_OPTION);
+    if (!ReadHeaderSection(f, *opt, job.optionHeader, job.option))
+        return BadSection(ctx, SECT_OPTION);
     ReadChipPasswords(f, dev, job);
     return std::nullopt;
 }
@@ -125,7 +138,8 @@ Result<BurnJob> LoadWriterFile(Bytes file, const std::string& displayPath, const
         const SectionEntry* e = f.Find(SECT_FILE_PASSWORD);
         if (!e) return LoadFailure(ctx, "    ErrCode:003", kErrNoPasswordSection);
         password = SectionText(f, *e);
-        if (!AskPassword(ctx, password)) return LoadFailure(ctx, "    ErrCode:004", kErrPasswordCancelled);
+        if (!AskPassword(ctx, password))
+            return LoadFailure(ctx, "    ErrCode:004", kErrPasswordCancelled);
     }
     if (f.entries.size() < 2 || f.entries[1].type != SECT_COMMENT)
         return LoadFailure(ctx, "    ErrCode:005", kErrNoComment);

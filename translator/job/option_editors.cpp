@@ -9,25 +9,30 @@ namespace qx::burn {
 
 namespace {
 
-bool InBlock(const Bytes& block, int addr) { return addr >= 0 && static_cast<std::size_t>(addr) < block.size(); }
+bool InBlock(const Bytes& block, int addr) {
+    return addr >= 0 && static_cast<std::size_t>(addr) < block.size();
+}
 
 // Bits BitStart..BitEnd of byte addr take v: those bits are cleared, then bit BitStart + i is
 // set for every set bit i of v.
 void PutField(Bytes& block, const WriterOptionItem& item, int value) {
     if (!InBlock(block, item.addr)) return;
     uint8_t& b = block[static_cast<std::size_t>(item.addr)];
-    for (int bit = std::max(item.bitStart, 0); bit <= std::min(item.bitEnd, 7); ++bit) b &= static_cast<uint8_t>(~(1u << bit));
+    for (int bit = std::max(item.bitStart, 0); bit <= std::min(item.bitEnd, 7); ++bit)
+        b &= static_cast<uint8_t>(~(1u << bit));
     for (int i = 0; item.bitStart + i <= 7; ++i)
-        if (item.bitStart + i >= 0 && (value >> i & 1)) b |= static_cast<uint8_t>(1u << (item.bitStart + i));
+        if (item.bitStart + i >= 0 && (value >> i & 1))
+            b |= static_cast<uint8_t>(1u << (item.bitStart + i));
 }
 
 bool HasChoice(const WriterOptionItem& item, int value) {
-    return std::any_of(item.choices.begin(), item.choices.end(), [&](const auto& c) { return c.value == value; });
+    return std::any_of(item.choices.begin(), item.choices.end(),
+                       [&](const auto& c) { return c.value == value; });
 }
 
 bool PassedOver(const WriterOptionItem& item) {
-    return item.fileDownloadSpace == 1 || item.blank == 1 || item.prgram == 1 || item.verify == 1 || item.pat == 2 ||
-           item.erase == 2;
+    return item.fileDownloadSpace == 1 || item.blank == 1 || item.prgram == 1 || item.verify == 1 ||
+           item.pat == 2 || item.erase == 2;
 }
 
 Status CheckOptionChanges(const TranslatorDevice& dev, const WriterOptionChanges& changes) {
@@ -36,7 +41,8 @@ Status CheckOptionChanges(const TranslatorDevice& dev, const WriterOptionChanges
             !IsOptionPageItem(dev.writerItems[static_cast<std::size_t>(index)]))
             return Status::Fail(TextF("tr.not_page_option", index));
         const WriterOptionItem& item = dev.writerItems[static_cast<std::size_t>(index)];
-        if (!HasChoice(item, value)) return Status::Fail(TextF("tr.bad_choice", item.nameEnu.c_str(), value));
+        if (!HasChoice(item, value))
+            return Status::Fail(TextF("tr.bad_choice", item.nameEnu.c_str(), value));
     }
     if (changes.downloadSlot) {
         const bool hasSlot = std::any_of(dev.writerItems.begin(), dev.writerItems.end(),
@@ -48,20 +54,24 @@ Status CheckOptionChanges(const TranslatorDevice& dev, const WriterOptionChanges
 
 }  // namespace
 
-bool IsOptionPageItem(const WriterOptionItem& item) { return !item.IsFixed() && !item.IsReverse() && !PassedOver(item); }
+bool IsOptionPageItem(const WriterOptionItem& item) {
+    return !item.IsFixed() && !item.IsReverse() && !PassedOver(item);
+}
 
 int WriterOptionValue(const BurnJob& job, const WriterOptionItem& item) {
     if (!InBlock(job.writerOptions, item.addr) || item.bitStart < 0 || item.bitStart > 7) return 0;
     const int width = std::clamp(item.bitEnd, item.bitStart, 7) - item.bitStart + 1;
-    return (job.writerOptions[static_cast<std::size_t>(item.addr)] >> item.bitStart) & ((1 << width) - 1);
+    return (job.writerOptions[static_cast<std::size_t>(item.addr)] >> item.bitStart) &
+           ((1 << width) - 1);
 }
 
-Status EditWriterOptions(BurnJob& job, const TranslatorDevice& dev, const WriterOptionChanges& changes,
-                         const BurnEnvironment& env) {
+Status EditWriterOptions(BurnJob& job, const TranslatorDevice& dev,
+                         const WriterOptionChanges& changes, const BurnEnvironment& env) {
     if (Status s = CheckOptionChanges(dev, changes); !s) return s;
     return EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
         for (const WriterOptionItem& item : dev.writerItems)
-            if (item.fileDownloadSpace == 1 && changes.downloadSlot) PutField(j.writerOptions, item, *changes.downloadSlot);
+            if (item.fileDownloadSpace == 1 && changes.downloadSlot)
+                PutField(j.writerOptions, item, *changes.downloadSlot);
         for (std::size_t i = 0; i < dev.writerItems.size(); ++i) {
             const WriterOptionItem& item = dev.writerItems[i];
             if (PassedOver(item)) continue;
@@ -73,15 +83,17 @@ Status EditWriterOptions(BurnJob& job, const TranslatorDevice& dev, const Writer
                 if (!item.choices.empty()) PutField(j.writerOptions, item, item.choices[0].value);
             } else {
                 auto chosen = changes.values.find(static_cast<int>(i));
-                PutField(j.writerOptions, item, chosen != changes.values.end() ? chosen->second : WriterOptionValue(j, item));
+                PutField(
+                    j.writerOptions, item,
+                    chosen != changes.values.end() ? chosen->second : WriterOptionValue(j, item));
             }
         }
     });
 }
 
 BurnParameters CurrentBurnParameters(const BurnJob& job) {
-    return {job.PasswordRequired(), job.filePassword, !job.NotModifiable(), job.buzzer, job.oldChipPassword,
-            job.newChipPassword};
+    return {job.PasswordRequired(), job.filePassword,   !job.NotModifiable(), job.buzzer,
+            job.oldChipPassword,    job.newChipPassword};
 }
 
 Status EditBurnParameters(BurnJob& job, const TranslatorDevice& dev, const BurnParameters& p,
@@ -105,11 +117,20 @@ Status EditBurnParameters(BurnJob& job, const TranslatorDevice& dev, const BurnP
     });
 }
 
+Status EditComment(BurnJob& job, const TranslatorDevice& dev, const std::string& comment,
+                   const BurnEnvironment& env) {
+    return EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) { j.comment = comment; });
+}
+
 Result<std::string> ToggleSwitch(BurnJob& job, const TranslatorDevice& dev, BurnSwitch which,
                                  const BurnEnvironment& env) {
-    const char* command = which == BurnSwitch::Verify ? "tr.148" : which == BurnSwitch::Program ? "tr.149" : "tr.150";
+    const char* command = which == BurnSwitch::Verify    ? "tr.148"
+                          : which == BurnSwitch::Program ? "tr.149"
+                                                         : "tr.150";
     Status s = EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
-        bool& flag = which == BurnSwitch::Verify ? j.verify : which == BurnSwitch::Program ? j.programSwitch : j.blankCheck;
+        bool& flag = which == BurnSwitch::Verify    ? j.verify
+                     : which == BurnSwitch::Program ? j.programSwitch
+                                                    : j.blankCheck;
         flag = !flag;
     });
     if (!s) return s.error();

@@ -18,7 +18,8 @@ ByteRange ToBytesRange(const RangeRow& row, int width) {
     return {*row.start, *row.end};
 }
 
-RangeRecord MakeRecord(const TranslatorDevice& dev, uint64_t firstByte, uint64_t length, bool user) {
+RangeRecord MakeRecord(const TranslatorDevice& dev, uint64_t firstByte, uint64_t length,
+                       bool user) {
     RangeRecord r = dev.rom.header;
     Put32(&r[kHdrDataLength], static_cast<uint32_t>(length));
     Put32(&r[kHdrStartWord], static_cast<uint32_t>(firstByte / 2));
@@ -28,16 +29,19 @@ RangeRecord MakeRecord(const TranslatorDevice& dev, uint64_t firstByte, uint64_t
     }
     // A user range must read back as programmed even when the template's flag is 0.
     if (Get16(&r[kHdrProgramFlag]) == 0) Put16(&r[kHdrProgramFlag], 1);
-    if (PageSize(dev) != 0) r[kHdrPageFlags] = static_cast<uint8_t>((r[kHdrPageFlags] | 0x02) & 0x7F);
+    if (PageSize(dev) != 0)
+        r[kHdrPageFlags] = static_cast<uint8_t>((r[kHdrPageFlags] | 0x02) & 0x7F);
     return r;
 }
 
 // Gap records for the parts of [0, size) that no row covers, walking up from 0.
-std::vector<RangeRecord> GapRecords(const TranslatorDevice& dev, const std::vector<ByteRange>& rows, uint64_t size) {
+std::vector<RangeRecord> GapRecords(const TranslatorDevice& dev, const std::vector<ByteRange>& rows,
+                                    uint64_t size) {
     std::vector<RangeRecord> gaps;
     uint64_t m = 0;
     while (m < size) {
-        auto inside = std::find_if(rows.begin(), rows.end(), [&](const ByteRange& r) { return r.first <= m && m <= r.last; });
+        auto inside = std::find_if(rows.begin(), rows.end(),
+                                   [&](const ByteRange& r) { return r.first <= m && m <= r.last; });
         if (inside != rows.end()) {
             m = inside->last + 1;
             continue;
@@ -57,7 +61,8 @@ std::vector<RangeRecord> GapRecords(const TranslatorDevice& dev, const std::vect
 
 }  // namespace
 
-Result<uint32_t> CheckRangeCell(RangeColumn column, int width, uint32_t pageSize, uint32_t imageSize, uint32_t value) {
+Result<uint32_t> CheckRangeCell(RangeColumn column, int width, uint32_t pageSize,
+                                uint32_t imageSize, uint32_t value) {
     const uint64_t v = value, p = pageSize, s = imageSize;
     const bool start = column == RangeColumn::Start;
     if (width == 2) {
@@ -78,14 +83,16 @@ std::vector<RangeRow> CurrentRangeRows(const BurnJob& job, const TranslatorDevic
     for (const RangeRecord& r : job.ranges) {
         if (Get16(&r[kHdrProgramFlag]) == 0) continue;
         const uint32_t word = Get32(&r[kHdrStartWord]), len = Get32(&r[kHdrDataLength]);
-        if (width == 1) rows.push_back({2 * word, 2 * word + len - 1});
-        else rows.push_back({word, word + len / 2 - 1});
+        if (width == 1)
+            rows.push_back({2 * word, 2 * word + len - 1});
+        else
+            rows.push_back({word, word + len / 2 - 1});
     }
     return rows;
 }
 
-Status EditRanges(BurnJob& job, const TranslatorDevice& dev, const std::vector<RangeRow>& rows, bool loadEeprom,
-                  const BurnEnvironment& env) {
+Status EditRanges(BurnJob& job, const TranslatorDevice& dev, const std::vector<RangeRow>& rows,
+                  bool loadEeprom, const BurnEnvironment& env) {
     const int width = DisplayWidth(dev);
     const auto size = static_cast<uint32_t>(job.program.size());
     std::vector<RangeRow> checked;
@@ -102,7 +109,8 @@ Status EditRanges(BurnJob& job, const TranslatorDevice& dev, const std::vector<R
     std::vector<RangeRecord> records;
     for (const RangeRow& row : checked) {
         byteRows.push_back(ToBytesRange(row, width));
-        records.push_back(MakeRecord(dev, byteRows.back().first, byteRows.back().last - byteRows.back().first + 1, true));
+        records.push_back(MakeRecord(dev, byteRows.back().first,
+                                     byteRows.back().last - byteRows.back().first + 1, true));
     }
     if (!records.empty()) {
         auto gaps = GapRecords(dev, byteRows, size);

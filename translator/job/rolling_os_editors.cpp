@@ -11,7 +11,8 @@ namespace {
 struct PinCountCode {
     int pins, code;
 };
-constexpr PinCountCode kPinCodes[] = {{28, 3}, {24, 4}, {20, 5}, {18, 6}, {16, 7}, {14, 8}, {10, 9}, {8, 10}};
+constexpr PinCountCode kPinCodes[] = {{28, 3}, {24, 4}, {20, 5}, {18, 6},
+                                      {16, 7}, {14, 8}, {10, 9}, {8, 10}};
 
 }  // namespace
 
@@ -20,7 +21,8 @@ RollingCodeSettings CurrentRollingCode(const BurnJob& job, const TranslatorDevic
     s.enabled = job.rollingOn;
     for (std::size_t i = 0; i < dev.rolling.items.size(); ++i) {
         const RollingItem& item = dev.rolling.items[i];
-        if (item.mode == job.rolling[0] && item.value == job.rolling[1]) s.area = static_cast<int>(i);
+        if (item.mode == job.rolling[0] && item.value == job.rolling[1])
+            s.area = static_cast<int>(i);
     }
     s.addressCount = std::clamp<int>(job.rolling[2], 1, 4);
     s.step = job.rolling[3];
@@ -37,7 +39,8 @@ Status EditRollingCode(BurnJob& job, const TranslatorDevice& dev, const RollingC
     if (s.enabled) {
         if (s.area < 0 || s.area >= static_cast<int>(dev.rolling.items.size()))
             return Status::Fail(TextF("tr.bad_rolling_item", s.area));
-        if (s.addressCount < 1 || s.addressCount > 4) return Status::Fail(Text("tr.bad_rolling_count"));
+        if (s.addressCount < 1 || s.addressCount > 4)
+            return Status::Fail(Text("tr.bad_rolling_count"));
         if (s.step < 0 || s.step > 255) return Status::Fail(Text("tr.bad_step"));
         for (int i = 0; i < s.addressCount; ++i)
             if (s.addresses[i] >= job.program.size()) return Status::Fail(Text("tr.165"));
@@ -74,8 +77,10 @@ OsPinSettings CurrentOsPins(const BurnJob& job) {
     return {job.osOn, OsPinCountOfCode(job.osPins[3]), Get32(&job.osPins[4])};
 }
 
-Status EditOsPins(BurnJob& job, const TranslatorDevice& dev, const OsPinSettings& s, const BurnEnvironment& env) {
-    if (s.pinCount != 0 && OsPinCountCode(s.pinCount) == 0) return Status::Fail(Text("tr.bad_pin_count"));
+Status EditOsPins(BurnJob& job, const TranslatorDevice& dev, const OsPinSettings& s,
+                  const BurnEnvironment& env) {
+    if (s.pinCount != 0 && OsPinCountCode(s.pinCount) == 0)
+        return Status::Fail(Text("tr.bad_pin_count"));
     const int limit = s.pinCount != 0 ? s.pinCount : 28;
     for (int pin = limit + 1; s.enabled && pin <= 32; ++pin)
         if (s.pins >> (pin - 1) & 1) return Status::Fail(TextF("tr.bad_pin", pin, limit));

@@ -44,15 +44,37 @@ bool SimFrameReader::Next(char& type, std::string& data) {
     return true;
 }
 
-int ConnectSimSocket(const fs::path& socketPath) {
-    sockaddr_un addr{};
+namespace {
+
+// A Unix stream socket and the address of `path`; -1 when the path is too long.
+int SocketFor(const fs::path& path, sockaddr_un& addr, int flags) {
+    addr = {};
     addr.sun_family = AF_UNIX;
-    std::string p = socketPath.string();
+    std::string p = path.string();
     if (p.size() >= sizeof addr.sun_path) return -1;
     std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    return ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
+}
+
+}  // namespace
+
+int ConnectSimSocket(const fs::path& socketPath) {
+    sockaddr_un addr;
+    int fd = SocketFor(socketPath, addr, 0);
     if (fd < 0) return -1;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+int ListenSimSocket(const fs::path& socketPath) {
+    sockaddr_un addr;
+    int fd = SocketFor(socketPath, addr, SOCK_NONBLOCK);
+    if (fd < 0) return -1;
+    ::unlink(addr.sun_path);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
         ::close(fd);
         return -1;
     }

@@ -56,6 +56,8 @@ private:
 
 // Socket helpers (file descriptors; -1 on failure). SendAll returns false on error or time-out.
 int ConnectSimSocket(const fs::path& socketPath);
+// A non-blocking listening socket at `socketPath` (a stale socket file there is replaced).
+int ListenSimSocket(const fs::path& socketPath);
 bool SendAll(int fd, std::string_view bytes, uint32_t timeoutMs);
 
 // Sends one control frame to a device's socket and returns its answer ("ok" or "error: ...").

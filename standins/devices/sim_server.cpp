@@ -3,7 +3,6 @@
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,22 +16,6 @@ namespace {
 
 constexpr int kIdlePollMs = 50;          // how often the loop looks at the stop flag when idle
 constexpr auto kSaveDelay = std::chrono::milliseconds(300);
-
-int Listen(const fs::path& path) {
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    std::string p = path.string();
-    if (p.size() >= sizeof addr.sun_path) return -1;
-    std::memcpy(addr.sun_path, p.c_str(), p.size() + 1);
-    ::unlink(p.c_str());
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return -1;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 16) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 std::string LengthsData(std::size_t in, std::size_t out) {
     return {static_cast<char>(in & 0xFF), static_cast<char>(in >> 8), static_cast<char>(out & 0xFF),
@@ -92,7 +75,7 @@ Status SimServer::Start() {
     fs::create_directories(folder_, ec);
     if (!fs::is_directory(folder_)) return Status::Fail("cannot create " + folder_.string());
     for (auto& dev : devices_) {
-        dev->listenFd = Listen(SocketPath(*dev->device));
+        dev->listenFd = ListenSimSocket(SocketPath(*dev->device));
         if (dev->listenFd < 0) return Status::Fail("cannot listen on " + SocketPath(*dev->device).string());
         UpdateListing(*dev);
     }

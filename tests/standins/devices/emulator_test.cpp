@@ -160,6 +160,16 @@ TEST_F(EmulatorTest, AddressMapEdges) {
     EXPECT_EQ(Read(0x9002, 1), Bytes({0x77}));
 }
 
+TEST_F(EmulatorTest, VersionOneSendsWordAddresses) {
+    Serve();
+    EXPECT_EQ(EmuCommand(Bytes({0x48, 1, 0}), 1).bytes, Bytes({1}));
+    EXPECT_EQ(EmuCommand(Bytes({0x0B}) + Plus10(kQ6F514), 5).bytes[0], 0);
+    EXPECT_EQ(Write(16, Bytes({0xAA, 0xBB, 0xCC, 0xDD})), 0);  // words 16 and 17
+    EXPECT_EQ(Read(17, 2), Bytes({0xCC, 0xDD}));
+    Connect(Plus10(kQ6F514));  // Version 0 again: byte addresses
+    EXPECT_EQ(Read(32, 4), Bytes({0xAA, 0xBB, 0xCC, 0xDD}));
+}
+
 TEST_F(EmulatorTest, MalformedRequestsAreAnsweredLikeHardware) {
     Serve();
     Connect(kQX8K16);

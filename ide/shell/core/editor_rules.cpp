@@ -116,10 +116,8 @@ IndentState LineIndentState(const std::vector<StyledPiece>& pieces) {
         if (p.style == kStyleOperator && p.text.find(';') != std::string::npos) state = IndentState::None;
     for (const auto& p : pieces) {
         if (p.style != kStyleOperator) continue;
-        for (char c : p.text) {
-            if (c == '}') state = IndentState::BlockEnd;
-            if (c == '{') state = IndentState::BlockStart;
-        }
+        if (p.text.find('}') != std::string::npos) state = IndentState::BlockEnd;
+        if (p.text.find('{') != std::string::npos) state = IndentState::BlockStart;
     }
     return state;
 }

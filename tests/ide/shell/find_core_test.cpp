@@ -1,0 +1,97 @@
+// Find in Files, its history and the output-line jump.
+#include <gtest/gtest.h>
+
+#include "common/host/recording_host.h"
+#include "common/platform/files.h"
+#include "ide/shell/core/find_in_files.h"
+#include "tests/common/temp_dir.h"
+
+namespace qx {
+namespace {
+
+TEST(FindInFiles, WholeWordTestsTheFirstOccurrenceOnly) {
+    EXPECT_TRUE(LineMatches("x abc y", "abc", false, true));
+    EXPECT_TRUE(LineMatches("abc", "ABC", false, true));
+    EXPECT_FALSE(LineMatches("abc;", "abc", false, true));
+    EXPECT_FALSE(LineMatches("(abc)", "abc", false, true));
+    EXPECT_FALSE(LineMatches("abcd abc", "abc", false, true));
+    EXPECT_FALSE(LineMatches("ABC", "abc", true, false));
+    EXPECT_TRUE(LineMatches("xABCx", "abc", false, false));
+}
+
+TEST(FindInFiles, GroupsSubFoldersHiddenFilesAndCounts) {
+    test::TempDir dir;
+    auto write = [&](const std::string& rel, const std::string& text) {
+        fs::create_directories((dir.path() / rel).parent_path());
+        ASSERT_TRUE(WriteFileAtomic(dir.path() / rel, text));
+    };
+    write("MAIN.C", "int abc; abc abc\r\nint x;\r\n");
+    write("main.c.bak", "abc\n");
+    write("a.cdb", "abc\n");
+    write("sub/deep.asm", "abc\n");
+    write(".hidden.c", "abc\n");
+    write(".hid/x.c", "abc\n");
+    auto names = [](const std::vector<fs::path>& files) {
+        std::vector<std::string> out;
+        for (const auto& f : files) out.push_back(f.filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    EXPECT_EQ(names(CollectSearchFiles(dir.path(), 0, false)), (std::vector<std::string>{"MAIN.C", "main.c.bak"}));
+    EXPECT_EQ(names(CollectSearchFiles(dir.path(), 2, false)), (std::vector<std::string>{"a.cdb"}));
+    EXPECT_EQ(names(CollectSearchFiles(dir.path(), 0, true)), (std::vector<std::string>{"MAIN.C", "deep.asm", "main.c.bak"}));
+
+    RecordingHost host;
+    FindInFilesOptions o{"abc", dir.path().string(), 0, false, false, false};
+    EXPECT_EQ(FindInFiles(o, host), 2);  // a line holding the text three times counts once
+    auto lines = host.LinesOf(OutputList::Find);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), "2 occurrence(s) have been found");
+    o.text = "nothing";
+    RecordingHost none;
+    EXPECT_EQ(FindInFiles(o, none), 0);
+    EXPECT_EQ(none.LinesOf(OutputList::Find).back(), "can't find string \"nothing\".");
+}
+
+TEST(FindInFiles, FoundLinesLeadBackToTheirPlace) {
+    test::TempDir dir;
+    ASSERT_TRUE(WriteFileAtomic(dir.path() / "a.asm", "nop\n\tmovia 5\n"));
+    RecordingHost host;
+    FindInFiles({"movia", dir.path().string(), 0, false, false, false}, host);
+    auto place = ParseOutputLine(host.LinesOf(OutputList::Find).front());
+    ASSERT_TRUE(place);
+    EXPECT_EQ(place->path, (dir.path() / "a.asm").string());
+    EXPECT_EQ(place->line, 2);
+    EXPECT_NE(host.LinesOf(OutputList::Find).front().find(":2:  movia 5"), std::string::npos);  // tab -> blank
+}
+
+TEST(OutputLine, Parse) {
+    auto p = ParseOutputLine("C:\\work\\a.c:12: error");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->path, "C:\\work\\a.c");
+    EXPECT_EQ(p->line, 12);
+    p = ParseOutputLine("a.c:12: x");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->path, "a.c");
+    EXPECT_FALSE(ParseOutputLine("---------------- Project: x ----------------"));
+    EXPECT_FALSE(ParseOutputLine("Error: something: else"));
+    EXPECT_FALSE(ParseOutputLine("a.c:12"));
+    EXPECT_FALSE(ParseOutputLine("0 Error(s), 0 Warning(s)"));
+}
+
+TEST(FindHistory, MoveToTopAndRoundTrip) {
+    std::vector<std::string> list = {"one", "Two", "three"};
+    MoveToTop(list, "two");
+    EXPECT_EQ(list, (std::vector<std::string>{"two", "one", "three"}));
+    test::TempDir dir;
+    setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
+    UserProfile profile(kIdeProfileKey);
+    WriteFindHistory(profile, {{"abc", "def"}, {"/p"}});
+    FindHistory h = ReadFindHistory(profile);
+    EXPECT_EQ(h.texts, (std::vector<std::string>{"abc", "def"}));
+    EXPECT_EQ(h.folders, (std::vector<std::string>{"/p"}));
+    EXPECT_EQ(profile.GetInt("SourceEdit\\FindInFiles", "Count", 0), 2);
+}
+
+}  // namespace
+}  // namespace qx

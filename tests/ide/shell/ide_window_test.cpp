@@ -1,0 +1,228 @@
+// The IDE window on the offscreen platform with the sample installation: start-up rules,
+// creating a project, the configuration pane and option dialog, editor tabs, the jump from an
+// output line, the outside-change watch, building a sample.
+#include <QComboBox>
+#include <QDockWidget>
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <fstream>
+
+#include "common/platform/files.h"
+#include "common/ui/config_grid.h"
+#include "common/ui/option_dialog.h"
+#include "ide/shell/file_view.h"
+#include "ide/shell/main_frame.h"
+#include <QTemporaryDir>
+
+using namespace qx;
+
+class WindowTest : public QObject {
+    Q_OBJECT
+
+    // Project folders may not hold ".", "-" or blanks, so the folder is named plainly.
+    QTemporaryDir tmp_{QDir::tempPath() + QStringLiteral("/qxshellXXXXXX")};
+    struct Home {
+        const QTemporaryDir& dir;
+        fs::path path() const { return dir.path().toStdString(); }
+    } home_{tmp_};
+    fs::path sample_ = QX_SAMPLE_DIR;
+
+    fs::path Write(const std::string& rel, const std::string& text) {
+        fs::path p = home_.path() / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+
+    struct Ide {
+        CIDEApp app;
+        std::unique_ptr<CMainFrame> frame;
+        explicit Ide(const fs::path& install) : app(install) {
+            QtHost host;
+            host.quiet = true;
+            if (!app.InitInstance(host)) return;
+            frame = std::make_unique<CMainFrame>(app);
+            frame->SetQuiet(true);
+            frame->resize(1200, 800);
+            frame->show();
+        }
+    };
+
+    std::string FirstChipWithOptions(const CIDEApp& app) {
+        for (const auto& name : app.catalogue()) {
+            CDevice d;
+            QtHost h;
+            h.quiet = true;
+            if (d.Load(app.install(), name, h) && d.option.visibleItems > 0) return name;
+        }
+        return {};
+    }
+
+private slots:
+    void initTestCase() {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home_.path() / "config").string()));
+        qputenv("QX_DOCUMENTS_DIR", QByteArray::fromStdString((home_.path() / "docs").string()));
+        fs::create_directories(home_.path() / "docs");
+        if (!FindCaseInsensitive(sample_ / "Bin", "CHIP.SYS")) QSKIP("the sample installation is not built");
+    }
+
+    void startUpNeedsChipSys() {
+        fs::create_directories(home_.path() / "empty");
+        CIDEApp app(home_.path() / "empty");
+        QtHost host;
+        host.quiet = true;
+        QVERIFY(!app.InitInstance(host));
+        QCOMPARE(host.shown.size(), std::size_t(1));
+        QCOMPARE(host.shown[0].text, std::string("CHIP.SYS file is not found !"));
+        QCOMPARE(host.shown[0].caption, std::string("Error"));
+    }
+
+    void languageFromProfileOrLocale() {
+        UserProfile p(kIdeProfileKey);
+        p.SetInt("VersionChecking", "SystemLangID", 0);
+        QCOMPARE(CIDEApp::StartLanguage(p, "en_US.UTF-8"), Language::Chinese);
+        p.SetInt("VersionChecking", "SystemLangID", 1);
+        QCOMPARE(CIDEApp::StartLanguage(p, "zh_CN.UTF-8"), Language::English);
+        p.DeleteKey("VersionChecking", "SystemLangID");
+        QCOMPARE(CIDEApp::StartLanguage(p, "zh_CN.UTF-8"), Language::Chinese);
+        QCOMPARE(CIDEApp::StartLanguage(p, "de_DE.UTF-8"), Language::English);
+        // Switching twice returns to the first language.
+        CIDEApp app(sample_);
+        SetLanguage(Language::English);
+        app.SwitchLanguage();
+        QCOMPARE(app.profile().GetInt("VersionChecking", "SystemLangID", -1), 0);
+        SetLanguage(Language::Chinese);
+        app.SwitchLanguage();
+        QCOMPARE(app.profile().GetInt("VersionChecking", "SystemLangID", -1), 1);
+        QVERIFY(app.restartRequested());
+        SetLanguage(Language::English);
+    }
+
+    void createProjectFillsPanesAndStatus() {
+        Ide ide(sample_);
+        QVERIFY(ide.frame);
+        std::string chip = FirstChipWithOptions(ide.app);
+        QVERIFY(!chip.empty());
+        fs::path prj = home_.path() / "proj1" / "demo.prj";
+        fs::create_directories(prj.parent_path());
+        QVERIFY(ide.frame->CreateProject(prj, kAsmProject, chip));
+        QVERIFY(ide.frame->project().IsOpen());
+        QVERIFY(fs::exists(prj));
+        QVERIFY(ide.frame->configGrid()->topLevelItemCount() > 0);
+        QVERIFY(ide.frame->statusPane(4)->text().contains(QString::fromStdString(chip)));
+        fs::path src = Write("proj1/main.asm", "nop\n");
+        ide.frame->project().AddFile(src.string());
+        ide.frame->fileView()->Fill(ide.frame->project());
+        QVERIFY(ide.frame->fileView()->rootItem()->text(0).contains(QStringLiteral("1 Files(s)")));
+        QCOMPARE(ide.frame->fileView()->groupItem(FileGroup::Source)->childCount(), 1);
+        QVERIFY(ide.frame->CloseProject());
+        QVERIFY(!ide.frame->project().IsOpen());
+        QCOMPARE(ide.frame->configGrid()->topLevelItemCount(), 0);
+        // A folder with a blank is refused.
+        fs::path bad = home_.path() / "bad dir" / "x.prj";
+        fs::create_directories(bad.parent_path());
+        QVERIFY(!ide.frame->CreateProject(bad, kAsmProject, chip));
+    }
+
+    void optionDialogLayoutAndCompose() {
+        Ide ide(sample_);
+        std::string chip = FirstChipWithOptions(ide.app);
+        CDevice d;
+        QtHost h;
+        h.quiet = true;
+        QVERIFY(d.Load(sample_, chip, h));
+        CDlgOpt dlg(d.option.words, DeviceWordValues(d), d.catalogueName, OptionFlavour::Ide);
+        dlg.quietMessages = true;
+        int n = dlg.rowCount();
+        QCOMPARE(n, int(d.option.visibleItems));
+        QCOMPARE(dlg.height(), 30 * n + 130);
+        QCOMPARE(dlg.windowTitle(), QString::fromStdString(chip));
+        QCOMPARE(dlg.list(0)->count(), int(dlg.model().ItemOf(0).details.size()));
+        dlg.accept();
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.composed().size(), d.option.words.size());
+        // A chip without words refuses OK.
+        std::vector<stru_OptInfo> none;
+        CDlgOpt empty(none, {}, "X", OptionFlavour::Ide);
+        empty.quietMessages = true;
+        QSignalSpy spy(&empty, &CDlgOpt::noticeShown);
+        empty.accept();
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("Invalid Device files!"));
+        QVERIFY(empty.result() != QDialog::Accepted);
+    }
+
+    void tabsCloseAllButThis() {
+        Ide ide(sample_);
+        for (const char* name : {"t/a.asm", "t/b.c", "t/c.txt"}) ide.frame->OpenEditor(Write(name, "x\n"));
+        QCOMPARE(ide.frame->tabs()->count(), 3);
+        ide.frame->OpenEditor(home_.path() / "t" / "b.c");  // already open: activated, not opened again
+        QCOMPARE(ide.frame->tabs()->count(), 3);
+        ide.frame->action(ID_CLOSE_ALL_BUT_THIS)->trigger();
+        QCOMPARE(ide.frame->tabs()->count(), 1);
+        QCOMPARE(ide.frame->ActiveView()->doc().path.filename().string(), std::string("b.c"));
+    }
+
+    void outputLineJumpsAndMarks() {
+        Ide ide(sample_);
+        fs::path file = Write("j/err.asm", "a\nb\nc\nd\n");
+        ide.frame->output()->AddLine(OutputList::Build, QString::fromStdString(file.string() + ":3: error: bad"));
+        QListWidget* list = ide.frame->output()->list(OutputList::Build);
+        QListWidgetItem* item = list->item(0);
+        emit list->itemDoubleClicked(item);
+        CIDEView* v = ide.frame->ActiveView();
+        QVERIFY(v);
+        QCOMPARE(v->wnd()->CurrentLine(), 2);
+        QCOMPARE(v->wnd()->MarkerBits(2) & 8u, 8u);
+        ide.frame->output()->AddLine(OutputList::Build, QStringLiteral("0 Error(s), 0 Warning(s)"));
+        emit list->itemDoubleClicked(list->item(1));  // not a place: nothing happens
+        QCOMPARE(ide.frame->tabs()->count(), 1);
+    }
+
+    void outsideChangesReloadOrClose() {
+        Ide ide(sample_);
+        fs::path file = Write("w/watch.asm", "old\n");
+        CIDEView* v = ide.frame->OpenEditor(file);
+        QVERIFY(v);
+        std::ofstream(file, std::ios::binary) << "new text\n";
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+        ide.frame->host().answers = {MsgAnswer::Cancel};
+        ide.frame->OnFileTick(v);
+        QCOMPARE(v->wnd()->Text(), std::string("old\n"));  // declined: not asked again
+        ide.frame->OnFileTick(v);
+        QCOMPARE(ide.frame->host().shown.size(), std::size_t(1));
+        fs::last_write_time(file, fs::last_write_time(file) + std::chrono::seconds(2));
+        ide.frame->host().answers = {MsgAnswer::Yes};
+        ide.frame->OnFileTick(v);
+        QCOMPARE(v->wnd()->Text(), std::string("new text\n"));
+        fs::remove(file);
+        ide.frame->OnFileTick(v);
+        QCOMPARE(ide.frame->tabs()->count(), 0);
+    }
+
+    void buildSampleAndJumpToError() {
+        if (!fs::exists(sample_ / "mcu.packet")) QSKIP("the sample tool chain is not built");
+        Ide ide(sample_);
+        std::string chip = FirstChipWithOptions(ide.app);
+        fs::path prj = home_.path() / "b1" / "demo.prj";
+        fs::create_directories(prj.parent_path());
+        QVERIFY(ide.frame->CreateProject(prj, kAsmProject, chip));
+        fs::path src = Write("b1/main.asm", "        org 0\n        nop\n        bogus_instruction 1\n        end\n");
+        ide.frame->project().AddFile(src.string());
+        ide.frame->RunBuild(ID_BUILD);
+        QListWidget* list = ide.frame->output()->list(OutputList::Build);
+        QVERIFY(list->count() > 0);
+        int errorLine = -1;
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().contains(QStringLiteral("main.asm:"), Qt::CaseInsensitive)) errorLine = i;
+        if (errorLine < 0) QSKIP("the tool chain reported no placed error line");
+        emit list->itemDoubleClicked(list->item(errorLine));
+        QVERIFY(ide.frame->ActiveView());
+        QCOMPARE(ide.frame->ActiveView()->doc().path.filename().string(), std::string("main.asm"));
+        QCOMPARE(ide.frame->ActiveView()->wnd()->CurrentLine(), 2);
+    }
+};
+
+QTEST_MAIN(WindowTest)
+#include "ide_window_test.moc"

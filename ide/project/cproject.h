@@ -52,6 +52,8 @@ public:
     // Asks about each modified document (Yes saves it, No leaves it, Cancel stops), writes
     // everything including open windows, breakpoints and watches, and closes the project.
     bool SaveAndClose(const std::vector<ModifiedDocument>& modified = {});
+    // Closes without writing anything (after SaveAndClose failed and the user chose to leave).
+    void CloseWithoutSaving() { Reset(); }
     // Loads the chip; on success the device name becomes `catalogueName`. Clears LastBuildOk.
     bool SetDevice(std::string_view catalogueName);
 
@@ -91,7 +93,8 @@ public:
     CDevice& Device() { return device_; }
     const CDevice& Device() const { return device_; }
 
-    // Breakpoints (file indexes into Files()), the three watch lists, the open windows.
+    // Breakpoints (file indexes into Files()), the three watch lists, the open windows (in file
+    // order; the editor opens them from the last to the first so that the first ends on top).
     std::vector<_LINEFLAG>& Breakpoints() { return breakpoints_; }
     const std::vector<_LINEFLAG>& Breakpoints() const { return breakpoints_; }
     std::array<std::vector<_WATCH>, kWatchLists>& Watches() { return watches_; }

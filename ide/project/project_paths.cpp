@@ -52,6 +52,7 @@ std::string ResolveStoredPath(const fs::path& folder, std::string_view value) {
 
 std::string StoredPathFor(const fs::path& folder, std::string_view fullPath) {
     std::string f = FolderText(folder);
+    if (f.empty()) return std::string(fullPath);
     if (fullPath.size() > f.size() + 1 && IsSeparator(fullPath[f.size()]) &&
         ComparePathsNoCase(fullPath.substr(0, f.size()), f) == 0) {
         std::string rest(fullPath.substr(f.size() + 1));

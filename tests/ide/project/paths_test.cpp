@@ -57,6 +57,7 @@ TEST(StoredPaths, WritesRelativeWithBackslashesBelowTheFolder) {
         {"/p/demo", "/p/demo2/x.h", "/p/demo2/x.h"},
         {"/p/demo", "/p/other/x.h", "/p/other/x.h"},
         {"/p/demo", "C:\\win\\x.h", "C:\\win\\x.h"},
+        {"", "/p/x.h", "/p/x.h"},  // no project folder
     };
     for (const auto& c : cases) EXPECT_EQ(StoredPathFor(c.folder, c.full), c.stored) << c.full;
 }

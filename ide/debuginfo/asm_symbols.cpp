@@ -6,7 +6,7 @@
 namespace qx::debuginfo {
 
 void ReadAsmListingSymbols(std::string_view listing, SymbolTable& symbols) {
-    std::vector<std::string_view> lines = Lines(listing);
+    std::vector<std::string> lines = Lines(listing);
     std::size_t i = 0;
     while (i < lines.size() && !EqualsNoCase(Trim(lines[i]), "SYMBOL TABLE")) ++i;
     for (i += 2; i < lines.size() && !Trim(lines[i]).empty(); ++i) {

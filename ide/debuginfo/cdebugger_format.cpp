@@ -153,11 +153,11 @@ int CDebuggerFormat::FindListingLine(const fs::path& listing, uint32_t address) 
     static const boost::regex kCodeLine(R"(\s+([0-9a-fA-F]{6})\s+[0-9a-fA-F]{4}\s+[\d\D]+)");
     auto text = ReadText(listing);
     if (!text) return -1;
-    std::vector<std::string_view> lines = Lines(*text);
-    boost::match_results<std::string_view::const_iterator> m;
+    std::vector<std::string> lines = Lines(*text);
+    boost::smatch m;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         try {
-            if (!boost::regex_match(lines[i].begin(), lines[i].end(), m, kCodeLine)) continue;
+            if (!boost::regex_match(lines[i], m, kCodeLine)) continue;
         } catch (const std::runtime_error&) {
             continue;
         }

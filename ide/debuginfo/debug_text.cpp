@@ -1,6 +1,7 @@
 #include "ide/debuginfo/debug_text.h"
 
 #include "common/platform/files.h"
+#include "ide/build/codepage.h"
 
 namespace qx::debuginfo {
 
@@ -25,19 +26,7 @@ std::vector<std::string_view> Fields(std::string_view text) {
     return out;
 }
 
-std::vector<std::string_view> Lines(std::string_view text) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::size_t e = text.find('\n', i);
-        std::size_t next = e == std::string_view::npos ? text.size() : e + 1;
-        std::string_view line = text.substr(i, (e == std::string_view::npos ? text.size() : e) - i);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        out.push_back(line);
-        i = next;
-    }
-    return out;
-}
+std::vector<std::string> Lines(std::string_view text) { return SplitLines(text); }
 
 std::optional<uint32_t> ParseHex(std::string_view text) {
     if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);

@@ -17,7 +17,7 @@ std::string_view Trim(std::string_view text);
 // Fields separated by blanks or tabs.
 std::vector<std::string_view> Fields(std::string_view text);
 // The lines of a text; a carriage return before a line feed is dropped.
-std::vector<std::string_view> Lines(std::string_view text);
+std::vector<std::string> Lines(std::string_view text);
 
 // Hexadecimal with an optional "0x"/"0X" prefix, 1 to 8 digits.
 std::optional<uint32_t> ParseHex(std::string_view text);

@@ -19,7 +19,7 @@ std::optional<DumpEntry> ParseDumpEntry(std::string_view line) {
 
 std::vector<DumpEntry> ReadDumpEntries(std::string_view dump) {
     std::vector<DumpEntry> out;
-    std::vector<std::string_view> lines = Lines(dump);
+    std::vector<std::string> lines = Lines(dump);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!EqualsNoCase(Trim(lines[i]), "Line Number Table")) continue;
         for (++i; i < lines.size() && !Trim(lines[i]).empty(); ++i)
@@ -28,7 +28,7 @@ std::vector<DumpEntry> ReadDumpEntries(std::string_view dump) {
     return out;
 }
 
-std::optional<std::pair<int, std::string>> CLineOfAsmLine(const std::vector<std::string_view>& asmLines,
+std::optional<std::pair<int, std::string>> CLineOfAsmLine(const std::vector<std::string>& asmLines,
                                                           int line) {
     if (line < 2 || static_cast<std::size_t>(line - 1) > asmLines.size()) return std::nullopt;
     return ParseLineComment(asmLines[static_cast<std::size_t>(line - 2)]);
@@ -61,13 +61,12 @@ namespace {
 // The assembly files of an older-compiler build, each read once.
 class AsmFiles {
 public:
-    const std::vector<std::string_view>* Lines(const std::string& path) {
+    const std::vector<std::string>* Lines(const std::string& path) {
         auto it = files_.find(path);
         if (it == files_.end()) {
             auto entry = std::make_unique<File>();
             if (auto bytes = ReadFileBytes(ResolveCaseInsensitive(path))) {
-                entry->text = std::move(*bytes);
-                entry->lines = debuginfo::Lines(entry->text);
+                entry->lines = debuginfo::Lines(*bytes);
                 entry->ok = true;
             }
             it = files_.emplace(path, std::move(entry)).first;
@@ -77,8 +76,7 @@ public:
 
 private:
     struct File {
-        std::string text;
-        std::vector<std::string_view> lines;
+        std::vector<std::string> lines;
         bool ok = false;
     };
     std::unordered_map<std::string, std::unique_ptr<File>> files_;

@@ -38,7 +38,7 @@ std::vector<DumpEntry> ReadDumpEntries(std::string_view dump);
 // lines, `line` the 1-based number of the instruction; the line before it must be the
 // compiler's ";\t.line\t" comment, whose third tab field holds "number; file". Returns the
 // C line number and the file name as written (quotes and blanks removed), or nullopt.
-std::optional<std::pair<int, std::string>> CLineOfAsmLine(const std::vector<std::string_view>& asmLines,
+std::optional<std::pair<int, std::string>> CLineOfAsmLine(const std::vector<std::string>& asmLines,
                                                           int line);
 
 class LineTableBuilder {

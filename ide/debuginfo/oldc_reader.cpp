@@ -84,7 +84,7 @@ std::optional<std::pair<int, std::string>> ParseLineComment(std::string_view lin
 }
 
 OldCMap::OldCMap(std::string_view map, const std::vector<std::string>& sources) {
-    std::vector<std::string_view> lines = Lines(map);
+    std::vector<std::string> lines = Lines(map);
     std::size_t i = 0;
     while (i < lines.size() && !IsSymbolsTitle(lines[i])) ++i;
     for (i += 3; i < lines.size() && !Trim(lines[i]).empty(); ++i) {
@@ -145,11 +145,11 @@ void ReadOldCLocals(std::string_view asmText, int fileIndex, const OldCMap& map,
 std::vector<stru_FunctionInfo> ReadOldCFunctions(std::string_view asmText, const std::string& stem, int fileIndex,
                                                  const OldCMap& map) {
     std::vector<stru_FunctionInfo> functions;
-    std::vector<std::string_view> lines = Lines(asmText);
+    std::vector<std::string> lines = Lines(asmText);
     boost::regex section("S_" + RegexEscape(stem) + R"(__([\S]+)\t(code)$)");
-    boost::match_results<std::string_view::const_iterator> m;
+    boost::smatch m;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!boost::regex_search(lines[i].begin(), lines[i].end(), m, section)) continue;
+        if (!boost::regex_search(lines[i], m, section)) continue;
         stru_FunctionInfo f;
         f.name = "_" + m[1].str();
         f.start = f.end = map.Find(f.name).value_or(0);

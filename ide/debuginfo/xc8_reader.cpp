@@ -109,7 +109,7 @@ std::vector<stru_FunctionInfo> ReadXc8Functions(std::string_view map, std::optio
 void AssignFunctionLines(std::vector<stru_FunctionInfo>& functions, std::string_view dump,
                          const fs::path& projectDir, const SourceIndex& sources) {
     static const boost::regex kEntry(R"([0-9]+\s+0x[0-9a-fA-F]+\s+[\d\D]+)");
-    std::vector<std::string_view> lines = Lines(dump);
+    std::vector<std::string> lines = Lines(dump);
     SvMatch m;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!EqualsNoCase(Trim(lines[i]), "Line Number Table")) continue;

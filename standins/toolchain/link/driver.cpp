@@ -86,6 +86,12 @@ int LibrarianMain(const std::vector<std::string>& args) {
         const std::string path = ToolPath(args[i]);
         const auto found = FindFile(path);
         auto text = found ? ReadFileBytes(*found) : Result<std::string>::Fail("missing");
+        if (text && LooksLikeLibrary(*text)) {  // a library among the inputs: take its members
+            auto more = ParseLibrary(*text);
+            if (!more) diag.Error(path, 0, msg::kLibInput, more.message());
+            else for (LibraryMember& m : *more) members.push_back(std::move(m));
+            continue;
+        }
         auto obj = text ? ParseObject(*text) : Result<ObjectFile>::Fail("cannot open object file");
         if (!obj) {
             diag.Error(path, 0, msg::kLibInput, obj.message());

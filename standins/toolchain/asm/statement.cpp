@@ -8,21 +8,33 @@ namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
-std::string_view StripComment(std::string_view line) {
+// Calls `visit(index)` for every character outside "strings" and 'c' constants until it
+// returns false.
+template <class Visit>
+void ForEachUnquoted(std::string_view text, Visit visit) {
     char quote = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if (quote) {
             if (c == quote) quote = 0;
         } else if (c == '"') {
             quote = c;
-        } else if (c == '\'' && i + 2 < line.size() && line[i + 2] == '\'') {
-            i += 2;  // character constant such as ';'
-        } else if (c == ';') {
-            return line.substr(0, i);
+        } else if (c == '\'' && i + 2 < text.size() && text[i + 2] == '\'') {
+            i += 2;  // character constant such as ';' or ','
+        } else if (!visit(i)) {
+            return;
         }
     }
-    return line;
+}
+
+std::string_view StripComment(std::string_view line) {
+    size_t end = line.size();
+    ForEachUnquoted(line, [&](size_t i) {
+        if (line[i] != ';') return true;
+        end = i;
+        return false;
+    });
+    return line.substr(0, end);
 }
 
 std::string_view NextWord(std::string_view& rest) {
@@ -80,17 +92,10 @@ std::vector<std::string> SplitOperands(std::string_view text) {
     text = Trim(text);
     if (text.empty()) return out;
     int depth = 0;
-    char quote = 0;
     size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
+    ForEachUnquoted(text, [&](size_t i) {
         const char c = text[i];
-        if (quote) {
-            if (c == quote) quote = 0;
-        } else if (c == '"') {
-            quote = c;
-        } else if (c == '\'' && i + 2 < text.size() && text[i + 2] == '\'') {
-            i += 2;
-        } else if (c == '(') {
+        if (c == '(') {
             ++depth;
         } else if (c == ')') {
             --depth;
@@ -98,7 +103,8 @@ std::vector<std::string> SplitOperands(std::string_view text) {
             out.emplace_back(Trim(text.substr(start, i - start)));
             start = i + 1;
         }
-    }
+        return true;
+    });
     out.emplace_back(Trim(text.substr(start)));
     return out;
 }

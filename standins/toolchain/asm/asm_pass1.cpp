@@ -205,21 +205,29 @@ void AsmState::Directive(const Statement& st, uint32_t file, uint32_t line, int 
         return Data(PendingStmt::kByte, st, file, line);
     if (op == "DW") return Data(PendingStmt::kWord, st, file, line);
     if (op == "RES") return Data(PendingStmt::kReserve, st, file, line);
-    if (op == "GLOBAL" || op == "EXTERN") {
-        for (const std::string& name : SplitOperands(st.operands)) {
-            if (!ValidName(name)) {
-                Error(file, line, msg::kSyntax, "bad symbol name '" + name + "'");
-            } else if (op == "GLOBAL") {
-                globals_.push_back({name, {file, line}});
-            } else if (symbols_.count(name)) {
-                Error(file, line, msg::kDuplicate, "duplicate symbol '" + name + "'");
-            } else {
-                symbols_[name] = obj_.symbols.size();
-                obj_.symbols.push_back({ObjSymbol::kExtern, name, false, -1, 0, {}});
-            }
+    if (op == "GLOBAL" || op == "EXTERN") return Linkage(st, file, line);
+    Setting(st, file, line);
+}
+
+// GLOBAL and EXTERN lists.
+void AsmState::Linkage(const Statement& st, uint32_t file, uint32_t line) {
+    for (const std::string& name : SplitOperands(st.operands)) {
+        if (!ValidName(name)) {
+            Error(file, line, msg::kSyntax, "bad symbol name '" + name + "'");
+        } else if (st.op == "GLOBAL") {
+            globals_.push_back({name, {file, line}});
+        } else if (symbols_.count(name)) {
+            Error(file, line, msg::kDuplicate, "duplicate symbol '" + name + "'");
+        } else {
+            symbols_[name] = obj_.symbols.size();
+            obj_.symbols.push_back({ObjSymbol::kExtern, name, false, -1, 0, {}});
         }
-        return;
     }
+}
+
+// #define, #undefine, RADIX, CBLOCK; the listing directives change nothing.
+void AsmState::Setting(const Statement& st, uint32_t file, uint32_t line) {
+    const std::string& op = st.op;
     if (op == "#DEFINE" || op == "DEFINE") {
         std::string_view rest = Trim(st.operands);
         const size_t blank = rest.find_first_of(" \t");
@@ -244,7 +252,6 @@ void AsmState::Directive(const Statement& st, uint32_t file, uint32_t line, int 
         return;
     }
     if (op == "ENDC") return Error(file, line, msg::kSyntax, "ENDC without CBLOCK");
-    // LIST, NOLIST, PROCESSOR, TITLE, ... change nothing in the object.
 }
 
 void AsmState::CblockLine(std::string_view text, uint32_t file, uint32_t line) {

@@ -50,6 +50,8 @@ private:
     void Line(std::string_view text, uint32_t file, uint32_t line, int depth);
     bool Conditional(const Statement& st, uint32_t file, uint32_t line);
     void Directive(const Statement& st, uint32_t file, uint32_t line, int depth);
+    void Linkage(const Statement& st, uint32_t file, uint32_t line);
+    void Setting(const Statement& st, uint32_t file, uint32_t line);
     void Include(std::string_view operand, uint32_t file, uint32_t line, int depth);
     void Instruction(const Statement& st, uint32_t file, uint32_t line);
     void Data(PendingStmt::Kind kind, const Statement& st, uint32_t file, uint32_t line);

@@ -76,76 +76,99 @@ const isa::OpcodeRow* AnyRow(std::string_view mnemonic) {
     return isa::FindRow(isa::Core::k14, mnemonic);
 }
 
-// Reads one record line into `obj`; false when the line is damaged.
-bool ParseRecord(const std::vector<std::string_view>& f, ObjectFile& obj) {
-    auto num = [&](size_t i, int64_t lo, int64_t hi, int64_t& v) {
+// The fields of one record with range-checked number access.
+struct Fields {
+    const std::vector<std::string_view>& f;
+    bool Num(size_t i, int64_t lo, int64_t hi, int64_t& v) const {
         return i < f.size() && ParseInt(f[i], v) && v >= lo && v <= hi;
-    };
-    int64_t a = 0, b = 0, c = 0, d = 0, e = 0, g = 0, n = 0;
-    const std::string_view tag = f[0];
-    if (tag == "CORE") {
-        if (!num(1, 0, 16, a) || f.size() != 2) return false;
-        obj.core = static_cast<int>(a);
-    } else if (tag == "FILE" && f.size() == 2) {
-        obj.files.push_back(UnescapeField(f[1]));
-    } else if (tag == "SECTION" && f.size() == 4) {
-        if ((f[1] != "REL" && f[1] != "ABS") || !num(2, 0, 0xFFFFF, a) || !num(3, 0, 0x100000, b))
-            return false;
-        obj.sections.push_back({f[1] == "ABS", static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
-    } else if (tag == "SYMBOL" && f.size() == 7) {
-        ObjSymbol s;
-        if (f[1] == "L") s.kind = ObjSymbol::kLabel;
-        else if (f[1] == "C") s.kind = ObjSymbol::kConstant;
-        else if (f[1] == "E") s.kind = ObjSymbol::kExtern;
-        else return false;
-        s.global = f[2] == "G";
-        s.name = std::string(f[3]);
-        if (!num(4, -1, static_cast<int64_t>(obj.sections.size()) - 1, a) ||
-            !ParseInt(f[5], s.value) || !ParseExpr(f[6], s.expr))
-            return false;
-        if (s.kind == ObjSymbol::kLabel && a < 0) return false;
-        s.section = static_cast<int>(a);
-        obj.symbols.push_back(std::move(s));
-    } else if (tag == "ITEM" && f.size() >= 9) {
-        ObjItem it;
-        if (f[1] == "I") {
-            const isa::OpcodeRow* row = AnyRow(f[2]);
-            if (!row) return false;
-            it.insn = row->insn;
-        } else if (f[1] == "D") {
-            it.kind = ObjItem::kData;
-        } else if (f[1] == "R") {
-            it.kind = ObjItem::kReserve;
-        } else {
-            return false;
-        }
-        if (!num(3, 0, static_cast<int64_t>(obj.sections.size()) - 1, a) ||
-            !num(4, 0, 0xFFFFF, b) || !num(5, 0, 0x100000, c) ||
-            !num(6, 0, static_cast<int64_t>(obj.files.size()) - 1, d) || !num(7, 0, 1 << 30, e) ||
-            !num(8, 0, 4, n) || f.size() != 9 + static_cast<size_t>(n))
-            return false;
-        it.section = static_cast<uint32_t>(a);
-        it.offset = static_cast<uint32_t>(b);
-        it.words = static_cast<uint32_t>(c);
-        it.file = static_cast<uint32_t>(d);
-        it.line = static_cast<uint32_t>(e);
-        it.operands.resize(static_cast<size_t>(n));
-        for (int64_t i = 0; i < n; ++i) {
-            if (!ParseExpr(f[9 + i], it.operands[i]) || it.operands[i].empty()) return false;
-        }
-        obj.items.push_back(std::move(it));
-    } else if (tag == "LINE" && (f.size() == 5 || f.size() == 6)) {
-        if (!num(1, 0, static_cast<int64_t>(obj.files.size()) - 1, a) || !num(2, 0, 1 << 30, b) ||
-            !num(3, 0, static_cast<int64_t>(obj.items.size()), c) ||
-            !num(4, 0, static_cast<int64_t>(obj.items.size()) - c, g))
-            return false;
-        obj.lines.push_back({static_cast<uint32_t>(a), static_cast<uint32_t>(b),
-                             static_cast<uint32_t>(c), static_cast<uint32_t>(g),
-                             f.size() == 6 ? UnescapeField(f[5]) : std::string()});
+    }
+};
+
+int64_t Last(size_t count) { return static_cast<int64_t>(count) - 1; }
+
+bool ParseSymbol(const Fields& r, ObjectFile& obj) {
+    ObjSymbol s;
+    const std::string_view kind = r.f[1];
+    if (kind == "L") s.kind = ObjSymbol::kLabel;
+    else if (kind == "C") s.kind = ObjSymbol::kConstant;
+    else if (kind == "E") s.kind = ObjSymbol::kExtern;
+    else return false;
+    s.global = r.f[2] == "G";
+    s.name = std::string(r.f[3]);
+    int64_t section = 0;
+    if (!r.Num(4, -1, Last(obj.sections.size()), section) || !ParseInt(r.f[5], s.value) ||
+        !ParseExpr(r.f[6], s.expr))
+        return false;
+    if (s.kind == ObjSymbol::kLabel && section < 0) return false;
+    s.section = static_cast<int>(section);
+    obj.symbols.push_back(std::move(s));
+    return true;
+}
+
+bool ParseItem(const Fields& r, ObjectFile& obj) {
+    ObjItem it;
+    if (r.f[1] == "I") {
+        const isa::OpcodeRow* row = AnyRow(r.f[2]);
+        if (!row) return false;
+        it.insn = row->insn;
+    } else if (r.f[1] == "D" || r.f[1] == "R") {
+        it.kind = r.f[1] == "D" ? ObjItem::kData : ObjItem::kReserve;
     } else {
         return false;
     }
+    int64_t sec = 0, off = 0, words = 0, file = 0, line = 0, n = 0;
+    if (!r.Num(3, 0, Last(obj.sections.size()), sec) || !r.Num(4, 0, 0xFFFFF, off) ||
+        !r.Num(5, 0, 0x100000, words) || !r.Num(6, 0, Last(obj.files.size()), file) ||
+        !r.Num(7, 0, 1 << 30, line) || !r.Num(8, 0, 4, n) || r.f.size() != 9 + static_cast<size_t>(n))
+        return false;
+    it.section = static_cast<uint32_t>(sec);
+    it.offset = static_cast<uint32_t>(off);
+    it.words = static_cast<uint32_t>(words);
+    it.file = static_cast<uint32_t>(file);
+    it.line = static_cast<uint32_t>(line);
+    it.operands.resize(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        if (!ParseExpr(r.f[9 + i], it.operands[i]) || it.operands[i].empty()) return false;
+    }
+    obj.items.push_back(std::move(it));
     return true;
+}
+
+bool ParseLineRecord(const Fields& r, ObjectFile& obj) {
+    int64_t file = 0, line = 0, first = 0, count = 0;
+    if (!r.Num(1, 0, Last(obj.files.size()), file) || !r.Num(2, 0, 1 << 30, line) ||
+        !r.Num(3, 0, static_cast<int64_t>(obj.items.size()), first) ||
+        !r.Num(4, 0, static_cast<int64_t>(obj.items.size()) - first, count))
+        return false;
+    obj.lines.push_back({static_cast<uint32_t>(file), static_cast<uint32_t>(line),
+                         static_cast<uint32_t>(first), static_cast<uint32_t>(count),
+                         r.f.size() == 6 ? UnescapeField(r.f[5]) : std::string()});
+    return true;
+}
+
+// Reads one record line into `obj`; false when the line is damaged.
+bool ParseRecord(const std::vector<std::string_view>& f, ObjectFile& obj) {
+    const Fields r{f};
+    const std::string_view tag = f[0];
+    int64_t a = 0, b = 0;
+    if (tag == "CORE" && f.size() == 2 && r.Num(1, 0, 16, a)) {
+        obj.core = static_cast<int>(a);
+        return true;
+    }
+    if (tag == "FILE" && f.size() == 2) {
+        obj.files.push_back(UnescapeField(f[1]));
+        return true;
+    }
+    if (tag == "SECTION" && f.size() == 4) {
+        if ((f[1] != "REL" && f[1] != "ABS") || !r.Num(2, 0, 0xFFFFF, a) || !r.Num(3, 0, 0x100000, b))
+            return false;
+        obj.sections.push_back({f[1] == "ABS", static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
+        return true;
+    }
+    if (tag == "SYMBOL" && f.size() == 7) return ParseSymbol(r, obj);
+    if (tag == "ITEM" && f.size() >= 9) return ParseItem(r, obj);
+    if (tag == "LINE" && (f.size() == 5 || f.size() == 6)) return ParseLineRecord(r, obj);
+    return false;
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ namespace {
 
 class CliProjectTest : public test::ProjectTest {
 protected:
+    void SetUp() override {
+        ProjectTest::SetUp();
+        if (!fs::exists(fs::path(QX_SAMPLE_DIR) / "qxcli")) GTEST_SKIP() << "qxcli is not built";
+    }
     // Runs qxcli with `args`; returns the exit status and leaves stdout + stderr in out_.
     int Run(const std::string& args) {
         std::string cmd = std::string(QX_SAMPLE_DIR) + "/qxcli --install " + install_.string() + " " + args + " >" +

@@ -2,8 +2,10 @@
 // Translator reads, including the writer options (WO_Item%d) and the rolling-code block
 // (ROLLING_SET). Differences from the IDE's model: OptAddr%d/OptInitVal%d are read as int
 // (hexadecimal only with "0x"), words 16 or more above OptStart are skipped, and the pair
-// texts use the part chosen by the item's ItemType.
-// Reading never fails; missing keys give their defaults.
+// texts use the part chosen by the item's ItemType (an item with a non-zero ItemType but no
+// second parts gets an empty name and no choices).
+// Reading never fails; missing keys give their defaults; counts are capped as in
+// common/device/device_reader.h (256 writer options, 256 rolling items).
 #pragma once
 
 #include <array>

@@ -113,8 +113,9 @@ int CmdDevices(Context&, std::vector<std::string>&) {
     std::map<uint32_t, int> sameIds;
     for (const auto& i : list) ++sameIds[i.info.vendorId << 16 | i.info.productId];
     for (const auto& i : list) {
-        std::string lengths = i.lengthsReadable ? Format("in %zu, out %zu", i.lengths.input, i.lengths.output)
-                                                : Text("hid.caps_unreadable");
+        std::string lengths = !i.opened            ? Text("hid.cannot_open")
+                              : i.lengthsReadable ? Format("in %zu, out %zu", i.lengths.input, i.lengths.output)
+                                                  : Text("hid.caps_unreadable");
         std::cout << Format("%-6s %04X:%04X  %-28s %s", i.info.backend.c_str(), i.info.vendorId, i.info.productId,
                             ("\"" + i.info.product + "\"").c_str(), lengths.c_str());
         if (sameIds[i.info.vendorId << 16 | i.info.productId] > 1)

@@ -64,6 +64,7 @@ std::vector<HidBackend*> ActiveHidBackends();
 struct HidListedInterface {
     HidInterfaceInfo info;
     HidReportLengths lengths;
+    bool opened = false;  // false: no access (permissions) or gone
     bool lengthsReadable = false;
 };
 std::vector<HidListedInterface> ListHidInterfaces();

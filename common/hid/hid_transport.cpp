@@ -150,9 +150,11 @@ std::vector<HidListedInterface> ListHidInterfaces() {
     std::vector<HidListedInterface> list;
     for (HidBackend* backend : ActiveHidBackends()) {
         for (const HidInterfaceInfo& info : backend->Enumerate()) {
-            HidListedInterface item{info, {}, false};
-            if (auto connection = backend->Open(info))
+            HidListedInterface item{info, {}, false, false};
+            if (auto connection = backend->Open(info)) {
+                item.opened = true;
                 item.lengthsReadable = connection->ReportLengths(item.lengths);
+            }
             list.push_back(std::move(item));
         }
     }

@@ -155,14 +155,13 @@ void SimServer::PollOnce(int timeoutUs) {
 }
 
 void SimServer::Accept(Published& dev) {
-    static uint64_t nextId = 1;
     for (;;) {
         int fd = ::accept4(dev.listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) return;
         auto c = std::make_unique<Connection>();
         c->fd = fd;
         c->dev = &dev;
-        c->id = nextId++;
+        c->id = nextConnectionId_++;
         connections_.push_back(std::move(c));
     }
 }

@@ -61,6 +61,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Pending> pending_;
     Clock::time_point lastSave_;
+    uint64_t nextConnectionId_ = 1;
     std::atomic<bool> threadStop_{false};
     std::thread thread_;
     bool started_ = false;

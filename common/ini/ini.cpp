@@ -93,36 +93,43 @@ Result<IniDocument> IniDocument::Load(const std::string& path) {
 
 void IniDocument::Reindex() const {
     sections_.clear();
-    SectionIndex* current = nullptr;
-    bool currentIsFirst = false;
+    SectionIndex* previous = nullptr;
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const std::string& line = lines_[i];
-        if (auto name = SectionHeader(line)) {
-            auto [it, inserted] = sections_.try_emplace(Lower(*name), SectionIndex{i, i, {}});
-            current = &it->second;
-            currentIsFirst = inserted;
-            continue;
-        }
-        if (!current) continue;
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] != '[') continue;
+        auto name = SectionHeader(line);
+        if (!name) continue;
+        if (previous) previous->end = i;
+        previous = nullptr;
+        // Later duplicates of a section are skipped, as the private-profile functions do.
+        auto [it, inserted] = sections_.try_emplace(Lower(*name), SectionIndex{i, lines_.size(), 0, false, {}});
+        if (inserted) previous = &it->second;
+    }
+    indexed_ = true;
+}
+
+void IniDocument::IndexKeys(SectionIndex& s) const {
+    s.lastLine = s.header;
+    for (std::size_t i = s.header + 1; i < s.end; ++i) {
+        const std::string& line = lines_[i];
         std::string_view t = Trim(line);
         if (t.empty()) continue;
-        // Later duplicate sections are skipped for lookups, as the private-profile functions do;
-        // but only the first one's extent matters for appending keys.
-        if (!currentIsFirst) continue;
-        current->lastLine = i;
+        s.lastLine = i;
         if (t.front() == ';') continue;
         std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        std::string key = Lower(Trim(std::string_view(line).substr(0, eq)));
-        current->keys.try_emplace(key, KeyPos{i, eq});
+        s.keys.try_emplace(Lower(Trim(std::string_view(line).substr(0, eq))), KeyPos{i, eq});
     }
-    indexed_ = true;
+    s.keysBuilt = true;
 }
 
 const IniDocument::SectionIndex* IniDocument::FindSection(std::string_view section) const {
     if (!indexed_) Reindex();
     auto it = sections_.find(Lower(Trim(section)));
-    return it == sections_.end() ? nullptr : &it->second;
+    if (it == sections_.end()) return nullptr;
+    if (!it->second.keysBuilt) IndexKeys(it->second);
+    return &it->second;
 }
 
 const IniDocument::KeyPos* IniDocument::FindKey(std::string_view section, std::string_view key) const {

@@ -63,12 +63,15 @@ private:
         std::size_t eq;  // position of '=' in the line
     };
     struct SectionIndex {
-        std::size_t header;    // line of "[name]"
-        std::size_t lastLine;  // last line belonging to the section (its header when empty)
+        std::size_t header;        // line of "[name]"
+        std::size_t end;           // the next section's header line (or the end of the text)
+        std::size_t lastLine = 0;  // last non-blank line of the section (its header when empty)
+        bool keysBuilt = false;    // keys are indexed on first use: most readers ask few sections
         std::map<std::string, KeyPos, std::less<>> keys;  // lower-cased key -> first occurrence
     };
 
     void Reindex() const;
+    void IndexKeys(SectionIndex& s) const;
     const SectionIndex* FindSection(std::string_view section) const;
     const KeyPos* FindKey(std::string_view section, std::string_view key) const;
 

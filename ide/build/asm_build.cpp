@@ -54,9 +54,16 @@ std::string CCodeGenerator::ObjectList() const {
     return MakeObjectList(in_.sources, in_.projectDir, ToolChainOf(in_));
 }
 
-// Evaluates a link or library run: the filtered output's error count, or 0 when the tool
-// printed nothing or did not end.
-int CCodeGenerator::EvaluateLinkRun(BatchRun run, bool needImage) {
+// Runs a link or library line with its output into obj/Build.out. Returns -1 when the batch
+// file cannot be written, else the filtered output's error count, or 0 when the tool printed
+// nothing or did not end (a link then needs its HEX image).
+int CCodeGenerator::RunLinkLine(std::string line, const std::string& program, bool needImage) {
+    line += " >obj/Build.out  2>&1";
+    BatchRun run = RunBuildBatch(line, BatchKind::Link, program);
+    if (run == BatchRun::WriteFailed) {
+        Box(TextF("build.link_error", errno));
+        return -1;
+    }
     fs::path out = in_.projectDir / "obj" / "Build.out";
     if (run == BatchRun::Ended && !IsEmptyFile(out)) {
         FilterToolOutput(out);
@@ -82,13 +89,7 @@ int CCodeGenerator::Link() {
                        BatchArgOf("output/" + in_.projectName) + " -s " + BatchArgOf(script) + " ";
     if (!in_.IsAssembly())
         line += "-I\"" + BatchTextOf(ToolPath(tool_, "liba")) + "\" " + BatchArgOf(in_.deviceName + ".lib") + " ";
-    line += " >obj/Build.out  2>&1";
-    BatchRun run = RunBuildBatch(line, BatchKind::Link, tool);
-    if (run == BatchRun::WriteFailed) {
-        Box(TextF("build.link_error", errno));
-        return -1;
-    }
-    return EvaluateLinkRun(run, true);
+    return RunLinkLine(line, tool, true);
 }
 
 int CCodeGenerator::CreateLibrary() {
@@ -101,13 +102,7 @@ int CCodeGenerator::CreateLibrary() {
         program = "copy";
         line = "copy " + objects + BatchArgOf("output/" + in_.projectName + ".o");
     }
-    line += " >obj/Build.out  2>&1";
-    BatchRun run = RunBuildBatch(line, BatchKind::Link, program);
-    if (run == BatchRun::WriteFailed) {
-        Box(TextF("build.link_error", errno));
-        return -1;
-    }
-    return EvaluateLinkRun(run, false);
+    return RunLinkLine(line, program, false);
 }
 
 }  // namespace qx

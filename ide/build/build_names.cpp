@@ -75,6 +75,13 @@ std::string BatchArgOf(std::string_view text) {
     return r ? *r : std::string("\"\"");
 }
 
+std::string TrimBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n\v\f";
+    std::size_t b = text.find_first_not_of(kBlanks);
+    if (b == std::string_view::npos) return {};
+    return std::string(text.substr(b, text.find_last_not_of(kBlanks) - b + 1));
+}
+
 bool IsEmptyFile(const fs::path& path) {
     std::error_code ec;
     auto size = fs::file_size(path, ec);

@@ -23,6 +23,8 @@ std::string ToolPath(const fs::path& toolDir, std::string_view relative);
 // BatchText / BatchArg for names already checked to be safe.
 std::string BatchTextOf(std::string_view text);
 std::string BatchArgOf(std::string_view text);
+// The text without blanks, tabs, line ends, vertical tabs and form feeds at both ends.
+std::string TrimBlanks(std::string_view text);
 // True when the file is missing or has no bytes.
 bool IsEmptyFile(const fs::path& path);
 

@@ -91,7 +91,7 @@ private:
     int AssembleSource(const std::string& source);
     int CompileCSource(const std::string& source);
     std::string ObjectList() const;
-    int EvaluateLinkRun(BatchRun run, bool needImage);
+    int RunLinkLine(std::string line, const std::string& program, bool needImage);
 
     Host& host_;
     fs::path install_;

@@ -2,12 +2,14 @@
 // must not follow a conditional skip (Error[10001], on the sources), and a plain GOTO or CALL
 // must not cross the word address 0x2000 (Error[10002], on the linked listing).
 #include <boost/regex.hpp>
+#include <map>
 
 #include "common/text/text.h"
 #include "ide/build/build_names.h"
 #include "ide/build/code_generator.h"
 #include "ide/build/codepage.h"
-#include "ide/build/debug_tables.h"
+#include "ide/debuginfo/asm_symbols.h"
+#include "ide/debuginfo/line_table.h"
 
 namespace qx {
 namespace {
@@ -34,10 +36,20 @@ bool IsEmptyOrComment(const std::string& line) {
     return b == std::string::npos || line[b] == ';';
 }
 
-std::string TrimSpace(const std::string& s) {
-    std::size_t b = s.find_first_not_of(" \t\r\n\v\f");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t\r\n\v\f") - b + 1);
+using SymbolValues = std::map<std::string, uint32_t>;  // upper-cased name -> value
+
+// The symbols of every source's listing obj/<stem>.lst, names upper-cased, first value kept.
+SymbolValues ListingSymbols(const DebugProject& project) {
+    SymbolTable table;
+    for (const auto& source : project.sources) {
+        if (SourceExtension(source) != ".ASM") continue;
+        std::string name = FileNameOf(source);
+        if (auto text = ReadFileBytes(project.directory / "obj" / (name.substr(0, name.size() - 4) + ".lst")))
+            debuginfo::ReadAsmListingSymbols(*text, table);
+    }
+    SymbolValues values;
+    for (const _SYMBOL& s : table.All()) values.emplace(ToUpperAscii(s.name), s.address);
+    return values;
 }
 
 // The jump target of a listing operand; nullopt when it cannot be known.
@@ -49,10 +61,10 @@ std::optional<uint32_t> JumpTarget(std::string operand, uint32_t address, const 
     while (boost::regex_match(operand, m, kComment)) operand = m[1].str();
     operand = ToUpperAscii(operand);
     if (boost::regex_match(operand, m, kJump)) operand = m[2].str();
-    operand = TrimSpace(operand);
+    operand = TrimBlanks(operand);
     if (boost::regex_match(operand, m, kRelative)) {
         uint32_t target = address;
-        std::string sign = m[1].str(), digits = TrimSpace(m[2].str());
+        std::string sign = m[1].str(), digits = TrimBlanks(m[2].str());
         uint32_t offset = digits.empty() ? 0 : static_cast<uint32_t>(std::stoul(digits.substr(0, 8), nullptr, 16));
         if (sign == "+") target += offset;
         else if (sign == "-") target -= offset;
@@ -86,18 +98,15 @@ void CCodeGenerator::CheckFarJumps(const std::string& source) {
 int CCodeGenerator::CheckListingJumps(const std::string& upperName) {
     fs::path output = in_.projectDir / "output";
     fs::path cofv = output / (in_.projectName + ".cofv");
-    auto lineTable = ReadDumpLineTable(cofv, in_.sources, in_.projectDir);
+    DebugProject project = DebugProjectOf(in_);
+    auto dump = ReadFileBytes(cofv);
+    std::optional<std::vector<_LINEINFO>> lineTable;
     SymbolValues symbols;
-    if (!lineTable) {
+    if (!dump) {
         Box(TextF("build.open_failed", cofv.c_str()));
     } else {
-        for (const auto& source : in_.sources) {
-            std::string name = FileNameOf(source);
-            if (SourceExtension(source) != ".ASM") continue;
-            std::string listing = name.substr(0, name.size() - 4) + ".lst";
-            if (!ReadListingSymbols(in_.projectDir / "obj" / listing, symbols))
-                ReadListingSymbols(fs::path(source).parent_path() / listing, symbols);
-        }
+        lineTable = debuginfo::BuildLineTable(*dump, project, true);
+        symbols = ListingSymbols(project);
     }
     auto listingPath = FindCaseInsensitive(output, upperName + ".lst");
     auto lines = listingPath ? ReadTextLines(*listingPath) : std::nullopt;

@@ -77,11 +77,10 @@ TEST_F(Checks, ListingJumpsAcrossTheBoundaryAreReportedAtTheirSourceLine) {
     auto in = Inputs({src});
     in.chipSeries = 19;
     CCodeGenerator gen(host, install);
-    EXPECT_EQ(gen.Build(in, BuildMode::ProgramBuild), 2);
-    // 0x1FFF's entry was replaced by the later one of another file, so only two are shown.
-    EXPECT_THAT(Lines(), Contains(src + ":6:Error[10002] " + kGoto));
-    EXPECT_THAT(Lines(), Contains(src + ":8:Error[10002] " + kGoto));
-    EXPECT_EQ(Lines().back(), "\"DEMO\" - 2 Error(s)   - 0 Warning(s)   -0 Message(s)");
+    EXPECT_EQ(gen.Build(in, BuildMode::ProgramBuild), 3);
+    // The entry of a file outside the project is dropped; 0x1FFF stays main.asm's line 5.
+    for (int line : {5, 6, 8}) EXPECT_THAT(Lines(), Contains(src + ":" + std::to_string(line) + ":Error[10002] " + kGoto));
+    EXPECT_EQ(Lines().back(), "\"DEMO\" - 3 Error(s)   - 0 Warning(s)   -0 Message(s)");
 
     // Without the dump the check shows the box and finds nothing it can place.
     host.lines.clear();

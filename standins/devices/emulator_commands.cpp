@@ -15,7 +15,6 @@ constexpr uint8_t kStatusNoChip = 0xFF;    // no chip or bad contact
 constexpr uint8_t kIdentifyFailed = 2;     // a chip that is not the one asked for
 constexpr std::size_t kVersionReply = 20;
 constexpr std::size_t kChipIdReply = 8;
-constexpr uint64_t kStepBudget = 20'000'000;  // instructions a Step Over / Step Out may take
 
 uint8_t Byte(std::string_view s, std::size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
 uint16_t Word(std::string_view s, std::size_t i) { return static_cast<uint16_t>(Byte(s, i) | Byte(s, i + 1) << 8); }
@@ -92,7 +91,8 @@ EmulatorDevice::Reply EmulatorDevice::StepOver(std::string_view) {
         return PcReply(ReportedPc());
     }
     uint64_t executed = 0;
-    if (core_.Run(kStepBudget, core_.callDepth() + 1, executed) == CoreStop::Budget) StartRunning(core_.callDepth());
+    int returnDepth = core_.callDepth() + 1;  // back at this depth once the call returns
+    if (core_.Run(stepBudget_, returnDepth, executed) == CoreStop::Budget) StartRunning(returnDepth);
     return PcReply(ReportedPc());
 }
 
@@ -102,7 +102,7 @@ EmulatorDevice::Reply EmulatorDevice::StepOut(std::string_view) {
     if (!board_.current()) return One(kStatusOk);
     uint64_t executed = 0;
     int depth = core_.callDepth();
-    if (core_.Run(kStepBudget, depth, executed) == CoreStop::Budget) StartRunning(depth);
+    if (core_.Run(stepBudget_, depth, executed) == CoreStop::Budget) StartRunning(depth);
     return One(kStatusOk);
 }
 

@@ -71,11 +71,12 @@ Status EmulatorDevice::Set(std::string_view key, std::string_view value) {
     } else if (key == "firmware") {
         if (value.size() > 17) return bad();  // the 20-byte reply holds 17 characters and the NUL
         firmware_ = value;
-    } else if (key == "breakpoints" || key == "bad_status_chunk" || key == "slice") {
+    } else if (key == "breakpoints" || key == "bad_status_chunk" || key == "slice" || key == "step_budget") {
         if (!number || *number < (key == "bad_status_chunk" ? -1 : 1)) return bad();
         if (key == "breakpoints") breakpointLimit_ = static_cast<std::size_t>(*number);
         if (key == "bad_status_chunk") badStatusChunk_ = static_cast<int>(*number);
         if (key == "slice") slice_ = static_cast<uint64_t>(*number);
+        if (key == "step_budget") stepBudget_ = static_cast<uint64_t>(*number);
     } else {
         return SimDevice::Set(key, value);
     }

@@ -23,7 +23,8 @@
 //   chip=auto|NAME, no_chip=0|1, bad_contact=0|1, firmware=TEXT, long_reply=0|1,
 //   breakpoints=N (limit of breakpoints), bad_status_chunk=K (WriteMemory number K after
 //   ConnectChip fails with status 1; -1 off), runaway=0|1 (the PC reads 0xFFFFFFFE),
-//   slice=N (instructions per run slice).
+//   slice=N (instructions per run slice), step_budget=N (instructions a Step Over or Step Out
+//   runs before it replies; a longer one goes on running in slices).
 #pragma once
 
 #include <array>
@@ -128,6 +129,7 @@ private:
     int badStatusChunk_ = -1;
     bool runaway_ = false;
     uint64_t slice_ = 200000;
+    uint64_t stepBudget_ = 20'000'000;  // instructions a Step Over / Step Out runs before replying
 };
 
 }  // namespace qx::devsim

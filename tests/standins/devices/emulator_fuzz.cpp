@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     using namespace qx;
     static devsim::EmulatorDevice* emu = [] {
         auto* d = new devsim::EmulatorDevice({}, {QX_SAMPLE_DIR, {}});
-        (void)d->Apply("chip=QX8K16;slice=50");
+        (void)d->Apply("chip=QX8K16;slice=50;step_budget=1000");
         return d;
     }();
     std::string_view bytes(reinterpret_cast<const char*>(data), size);

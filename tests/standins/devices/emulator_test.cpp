@@ -247,6 +247,20 @@ TEST_F(EmulatorTest, RunsHaltsAndStepsTheDownloadedProgram) {
     EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 0xFFFFFFFEu);
 }
 
+TEST_F(EmulatorTest, ALongStepOverGoesOnRunningUntilTheCallReturns) {
+    Serve("step_budget=10");
+    Connect(kQX8K16);
+    // CALL sub / GOTO $ ; sub: DJZR 0x22 (256 rounds) / GOTO sub / RETURN
+    std::string program = Insn("CALL", {.addr = 2}, 0) + Insn("GOTO", {.addr = 1}, 1) +
+                          Insn("DJZR", {.f = 0x22, .d = 1}, 2) + Insn("GOTO", {.addr = 2}, 3) +
+                          Insn("RETURN", {}, 4);
+    ASSERT_EQ(Write(0, program), 0);
+    EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
+    std::string reply = EmuCommand(Bytes({0x16}), 6).bytes;
+    EXPECT_EQ(reply[1] & 0x10, 0x10);  // still inside the call
+    EXPECT_EQ(Pc(WaitHalted()), 1u);
+}
+
 TEST_F(EmulatorTest, ChipMemoriesSurviveARestart) {
     TempDir state;
     {

@@ -110,7 +110,7 @@ TEST_F(Samples, PlainGotoAcrossWord2000GivesError10002) {
 
 TEST_F(Samples, ImageOutsideTheRomSpaceGivesError10003AndNoBurnFiles) {
     CopyInstallation();
-    Replace(install / "Device" / "QX2E16.dev", "Space=0000-0FFF", "Space=0000-001F");
+    Replace(install / "Device" / "QX2E16.dev", "Space=0000-1FFF", "Space=0000-001F");
     fs::path dir = CopySample("Counter16");
     EXPECT_EQ(Build("Counter16"), 0);  // the range check does not change the result
     ASSERT_GE(Lines().size(), 2u);

@@ -113,7 +113,6 @@ void ChipBoard::EraseChip() {
 }
 
 void ChipBoard::Save(StateBlob& blob) const {
-    blob["board.chip"] = setting_;
     blob["board.current"] = current_ ? current_->name : "";
     for (const auto& [name, s] : slots_) {
         const std::pair<const char*, const ChipMemories*> sets[] = {{"chip", &s.chip}, {"emu", &s.emulator}};
@@ -140,8 +139,9 @@ void ChipBoard::Load(const StateBlob& blob) {
         if (field == "options") m.options = bytes;
         if (field == "password") m.password = bytes;
     }
-    if (auto it = blob.find("board.chip"); it != blob.end() && it->second != "auto") SetChip(it->second);
-    if (auto it = blob.find("board.current"); it != blob.end() && !it->second.empty()) Select(Describe(it->second));
+    // The configuration says which chip sits on the board; with "auto" the last one identified.
+    if (setting_ != "auto") Select(Describe(setting_));
+    else if (auto it = blob.find("board.current"); it != blob.end() && !it->second.empty()) Select(Describe(it->second));
 }
 
 }  // namespace qx::devsim

@@ -165,7 +165,7 @@ void CFindInFilesDlg::accept() {
     if (!o.folder.empty()) MoveToTop(history_.folders, o.folder);
     if (!o.text.empty()) MoveToTop(history_.texts, o.text);
     auto ask = [this](const char* key) {
-        QMessageBox::question(this, T("fif.caption"), T(key), QMessageBox::Ok);
+        QMessageBox::question(this, T("fif.caption"), T(key), QMessageBox::StandardButtons(QMessageBox::Ok));
     };
     if (o.folder.empty()) return ask("fif.no_folder");
     if (o.text.empty()) return ask("fif.no_text");

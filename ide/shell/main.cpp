@@ -37,7 +37,12 @@ int main(int argc, char** argv) {
     }
 
     qx::CMainFrame frame(ideApp);
-    frame.showMaximized();
+    if (parser.isSet(shotOpt)) {
+        frame.resize(1280, 800);
+        frame.show();
+    } else {
+        frame.showMaximized();
+    }
     for (const QString& file : parser.positionalArguments()) frame.OpenDocumentFile(file);
 
     if (parser.isSet(shotOpt)) {

@@ -113,6 +113,8 @@ private:
     void UpdateTitle();
     void UpdateTabTitle(CIDEView* view);
     void ShowTabMenu(const QPoint& pos);
+    void ShowEditorMenu(CIDEView* view, const QPoint& global);
+    void WireView(CIDEView* view);
     void FillRecentMenus();
     std::vector<ModifiedDocument> ModifiedDocuments();
     void ReturnBreakpoints(CIDEView* view);

@@ -1,9 +1,11 @@
-// CMainFrame: Build, Build All, Create library and Clean through the build pipeline.
+// CMainFrame: Build, Build All, Create library and Clean through the build pipeline, and the
+// settings dialog behind its password prompt.
 #include <QApplication>
 #include <QDockWidget>
 
 #include "ide/build/code_generator.h"
 #include "ide/shell/main_frame.h"
+#include "ide/shell/settings_dialog.h"
 
 namespace qx {
 
@@ -29,6 +31,14 @@ void CMainFrame::RunBuild(int command) {
     QApplication::restoreOverrideCursor();
 }
 
-void CMainFrame::OnChipPassword() {}
+void CMainFrame::OnChipPassword() {
+    ChipCfg& cfg = app_.settings().cfg;
+    if (!cfg.passCFGFile.empty()) {
+        CPasswordPrompt prompt(cfg.passCFGFile, this);
+        if (prompt.exec() != QDialog::Accepted) return;
+    }
+    CSettingsDlg dlg(app_.install(), cfg, project_->Device(), this);
+    if (dlg.exec() == QDialog::Accepted) project_->SetLastBuildOk(false);
+}
 
 }  // namespace qx

@@ -1,5 +1,6 @@
 // CMainFrame: editor documents (open, save, close, outside changes) and ShowFileLine.
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -49,14 +50,7 @@ CIDEView* CMainFrame::OpenEditor(const fs::path& path) {
         return nullptr;
     }
     RestoreBreakpoints(view);
-    connect(view, &CIDEView::modifiedChanged, this, [this, view](bool) {
-        UpdateTabTitle(view);
-        UpdateTitle();
-    });
-    connect(view, &CIDEView::caretMoved, this, [this, view](int line, int col) {
-        if (view == ActiveView()) status_[7]->setText(QString::fromStdString(TextF("shell.ln_col", line, col)));
-    });
-    connect(view, &CIDEView::fileTick, this, &CMainFrame::OnFileTick);
+    WireView(view);
     int index = tabs_->addTab(view, view->title());
     tabs_->setTabToolTip(index, QString::fromStdString(full.string()));
     tabs_->setCurrentIndex(index);
@@ -65,6 +59,35 @@ CIDEView* CMainFrame::OpenEditor(const fs::path& path) {
     (void)app_.profile().Save();
     view->setFocus();
     return view;
+}
+
+// The signals every editor window sends to the frame.
+void CMainFrame::WireView(CIDEView* view) {
+    connect(view, &CIDEView::modifiedChanged, this, [this, view](bool) {
+        UpdateTabTitle(view);
+        UpdateTitle();
+    });
+    connect(view, &CIDEView::caretMoved, this, [this, view](int line, int col) {
+        if (view == ActiveView()) status_[7]->setText(QString::fromStdString(TextF("shell.ln_col", line, col)));
+    });
+    connect(view, &CIDEView::fileTick, this, &CMainFrame::OnFileTick);
+    view->wnd()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view->wnd(), &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+        ShowEditorMenu(view, view->wnd()->mapToGlobal(pos));
+    });
+}
+
+void CMainFrame::ShowEditorMenu(CIDEView* view, const QPoint& global) {
+    tabs_->setCurrentWidget(view);
+    UpdateCommandUI();
+    QMenu menu(this);
+    for (int id : std::initializer_list<int>{ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL, 0,
+                   ID_BLOCK_COMMENT, ID_BLOCK_UNCOMMENT, 0})
+        id ? (void)menu.addAction(action(id)) : (void)menu.addSeparator();
+    menu.addAction(QString::fromStdString(Text("menu.goto_context")).section(QLatin1Char('\t'), 0, 0), this, &CMainFrame::OnGoto);
+    menu.addAction(action(ID_GOTO_DEFINITION));
+    menu.addAction(action(ID_ADD_WATCH));
+    menu.exec(global);
 }
 
 void CMainFrame::UpdateTabTitle(CIDEView* view) {
@@ -131,8 +154,7 @@ bool CMainFrame::CloseView(CIDEView* view, bool ask) {
 
 void CMainFrame::OnFileNew() {
     auto* view = new CIDEView(tabs_);
-    connect(view, &CIDEView::modifiedChanged, this, [this, view](bool) { UpdateTabTitle(view); });
-    connect(view, &CIDEView::fileTick, this, &CMainFrame::OnFileTick);
+    WireView(view);
     tabs_->setCurrentIndex(tabs_->addTab(view, view->title()));
     view->setFocus();
 }

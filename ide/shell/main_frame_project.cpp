@@ -7,6 +7,7 @@
 #include "common/ui/option_dialog.h"
 #include "ide/project/project_commands.h"
 #include "ide/project/project_paths.h"
+#include "ide/shell/core/touch_notice.h"
 #include "ide/shell/file_view.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_dialogs.h"
@@ -59,6 +60,13 @@ void CMainFrame::AfterProjectOpened(bool created) {
     fileView_->Fill(*project_);
     FillConfigurationPane();
     RefreshStatusBar();
+    if (!created && app_.settings().cfg.fwUpdateNotice) {
+        // The library notice; published versions need the maker's server, which has no
+        // address in this installation, so only the local check runs.
+        TouchScan scan = ScanTouchLibraries(project_->Files().Paths(), project_->Device().catalogueName);
+        for (int i = 0; i < scan.localNotices; ++i)
+            host_.MessageBox({Text("shell.touch_notice"), "", MsgIcon::None, MsgButtons::Ok});
+    }
     if (!created) {
         auto windows = project_->OpenWindows();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {

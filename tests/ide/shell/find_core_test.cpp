@@ -4,6 +4,7 @@
 #include "common/host/recording_host.h"
 #include "common/platform/files.h"
 #include "ide/shell/core/find_in_files.h"
+#include "ide/shell/core/touch_notice.h"
 #include "tests/common/temp_dir.h"
 
 namespace qx {
@@ -91,6 +92,35 @@ TEST(FindHistory, MoveToTopAndRoundTrip) {
     EXPECT_EQ(h.texts, (std::vector<std::string>{"abc", "def"}));
     EXPECT_EQ(h.folders, (std::vector<std::string>{"/p"}));
     EXPECT_EQ(profile.GetInt("SourceEdit\\FindInFiles", "Count", 0), 2);
+}
+
+}  // namespace
+}  // namespace qx
+
+namespace qx {
+namespace {
+
+TEST(TouchNotice, LibraryVersionAndPublishedMessage) {
+    auto lib = FindTouchLibrary(std::string("\x01\x02Touch_LibX_V1 Touch_Lib3_V12\0rest", 34));
+    ASSERT_TRUE(lib);
+    EXPECT_EQ(lib->number, "3");
+    EXPECT_EQ(lib->version, "12");
+    EXPECT_FALSE(FindTouchLibrary("Touch_Lib3_Vx"));
+    auto ini = IniDocument::Parse("[QX8K_Touch3]\nVersion=13\nDevice=QX8K16/QX8K20\nMessage1=update one\nMessage2=update two\n");
+    EXPECT_EQ(TouchNoticeText(ini, "QX8K", "qx8k16", *lib), "update one");
+    EXPECT_EQ(TouchNoticeText(ini, "QX8K", "QX8K2", *lib), "update two");  // QX8K2 is followed by "0"
+    lib->version = "13";
+    EXPECT_EQ(TouchNoticeText(ini, "QX8K", "QX8K16", *lib), "");
+}
+
+TEST(TouchNotice, LibraryWithoutTextNamedAfterChipAndTouch) {
+    test::TempDir dir;
+    fs::path lpp = dir.path() / "QX8K16_Touch.lpp";
+    ASSERT_TRUE(WriteFileAtomic(lpp, "no tag"));
+    ASSERT_TRUE(WriteFileAtomic(dir.path() / "touch.asm", "Touch_Lib1_V2"));  // not a library file
+    TouchScan scan = ScanTouchLibraries({lpp.string(), (dir.path() / "touch.asm").string(), "/missing/x.lpp"}, "QX8K16");
+    EXPECT_EQ(scan.localNotices, 1);
+    EXPECT_TRUE(scan.libraries.empty());
 }
 
 }  // namespace

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Starts the IDE under Xvfb on a copy of a sample project, builds it and saves a screenshot of
+# the main window, once in English and once in Chinese.
+#   scripts/screenshot-ide.sh [SAMPLE_INSTALLATION] [OUTPUT_DIR]
+# Defaults: build/sample (or the newest build*/sample holding IDE) and screenshots/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+sample=${1:-}
+if [ -z "$sample" ]; then
+    for d in build/sample $(ls -td build*/sample 2>/dev/null); do
+        if [ -x "$d/IDE" ]; then sample=$d; break; fi
+    done
+fi
+if [ -z "$sample" ] || [ ! -x "$sample/IDE" ]; then
+    echo "screenshot-ide: no sample installation with IDE found (build first)" >&2
+    exit 1
+fi
+sample=$(cd "$sample" && pwd)
+out=$(mkdir -p "${2:-screenshots}" && cd "${2:-screenshots}" && pwd)
+# Project folders may hold no ".", "-" or blank: the work folder is named plainly.
+work=$(mktemp -d /tmp/qxshotXXXXXX)
+trap 'rm -rf "$work"' EXIT
+project_src=$(ls -d "$sample"/samples/*/ 2>/dev/null | head -n 1 || true)
+args=()
+if [ -n "$project_src" ]; then
+    name=$(basename "$project_src")
+    cp -r "$project_src" "$work/$name"
+    cp "$sample"/samples/*.A "$work/" 2>/dev/null || true
+    prj=$(ls "$work/$name"/*.prj | head -n 1)
+    src=$(ls "$work/$name"/*.asm "$work/$name"/*.c 2>/dev/null | head -n 1 || true)
+    args=(--build "$prj" ${src:+"$src"})
+fi
+for lang in en zh; do
+    config="$work/config-$lang"
+    mkdir -p "$config/qxtools" "$work/docs"
+    id=$([ "$lang" = zh ] && echo 0 || echo 1)
+    printf '[VersionChecking]\nSystemLangID=%s\n' "$id" > "$config/qxtools/DEDErezuDIDE.ini"
+    XDG_CONFIG_HOME="$config" QX_DOCUMENTS_DIR="$work/docs" \
+        xvfb-run -a -s "-screen 0 1400x900x24" \
+        "$sample/IDE" --install "$sample" --screenshot "$out/ide-$lang.png" "${args[@]}"
+    echo "$out/ide-$lang.png"
+done

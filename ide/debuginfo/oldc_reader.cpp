@@ -65,6 +65,14 @@ void AddLocal(const std::vector<std::string_view>& f, int fileIndex, const OldCM
     symbols.Add(std::move(s));
 }
 
+bool SearchSection(const std::string& line, boost::smatch& m, const boost::regex& section) {
+    try {
+        return boost::regex_search(line, m, section);
+    } catch (const std::runtime_error&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::optional<std::pair<int, std::string>> ParseLineComment(std::string_view line) {
@@ -149,7 +157,7 @@ std::vector<stru_FunctionInfo> ReadOldCFunctions(std::string_view asmText, const
     boost::regex section("S_" + RegexEscape(stem) + R"(__([\S]+)\t(code)$)");
     boost::smatch m;
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (!boost::regex_search(lines[i], m, section)) continue;
+        if (!SearchSection(lines[i], m, section)) continue;
         stru_FunctionInfo f;
         f.name = "_" + m[1].str();
         f.start = f.end = map.Find(f.name).value_or(0);

@@ -3,8 +3,13 @@
 // function lines of the dump; edge cases of the type records that the real files do not show.
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
+
+#include "common/host/recording_host.h"
+#include "ide/debuginfo/cdebugger_format.h"
 #include "ide/debuginfo/xc8_reader.h"
 #include "ide/debuginfo/xc8_types.h"
+#include "tests/common/temp_dir.h"
 #include "tests/ide/debuginfo/debuginfo_test_util.h"
 
 namespace qx {
@@ -195,6 +200,56 @@ TEST(Xc8Types, EnumerationsStructuresAndBrokenRecords) {
     EXPECT_EQ(s.Find("_nomap"), nullptr);
     ASSERT_NE(s.Find("_abs"), nullptr);
     EXPECT_EQ(s.Find("_abs")->address, 42u);
+}
+
+// A PIC18-mode project from the real build: HEX, .sdb and .map in output/, and a dump whose line
+// table holds, for every ";Main.c: N:" marker of the real listing, the address of the first
+// instruction after it (what the dumper reads from the debug object of such a build).
+TEST(Xc8Load, Pic18ProjectLinesFunctionsAndSymbols) {
+    QX_REQUIRE_REAL(real, "xc8-v1.37-pic18f4550-rtc");
+    const std::string stem = "RTC_HC05_PIC18F4550.X.production";
+    test::TempDir tmp;
+    const fs::path& dir = tmp.path();
+    for (const char* ext : {".hex", ".sdb", ".map"}) test::CopyInto(real / (stem + ext), dir / "output" / (std::string("Rtc") + ext));
+    const boost::regex marker(R"(\s*\d+\s+;Main\.c: (\d+):.*)"), code(R"(\s*\d+\s+([0-9A-F]{6})\s+[0-9A-F]{4}\b.*)");
+    std::string dump = "Line Number Table\nLine     Address  Symbol\n";
+    std::map<int, uint32_t> firstAddress;
+    std::string pending;
+    for (const std::string& line : Lines(test::ReadAll(real / (stem + ".lst")))) {
+        boost::smatch m;
+        if (boost::regex_match(line, m, marker)) {
+            pending = m[1].str();
+        } else if (!pending.empty() && boost::regex_match(line, m, code)) {
+            dump += pending + "   0x" + m[1].str() + "   Main.c\n";
+            firstAddress.emplace(std::stoi(pending), std::stoul(m[1].str(), nullptr, 16));
+            pending.clear();
+        }
+    }
+    test::WriteText(dir / "output/Rtc.cofv", dump + "\n");  // no "COFF" line: not needed in PIC18 mode
+    RecordingHost host;
+    CDebuggerFormat debug(host);
+    ASSERT_TRUE(debug.Load({dir, "Rtc", {(dir / "LCD.h").string(), (dir / "Main.c").string()}, ToolChain::Xc8Pic18, 16384}));
+    EXPECT_TRUE(host.boxes.empty());
+
+    ASSERT_GT(debug.LineTable().size(), 50u);
+    for (const auto& [line, address] : firstAddress) {
+        EXPECT_EQ(debug.FindAddress(line, 1), address) << line;
+        EXPECT_EQ(debug.FindLine(address), (SourceLine{line, 1}));
+    }
+    EXPECT_EQ(debug.FindLine(0x11F3), SourceLine{});  // inside an instruction
+    EXPECT_EQ(debug.MainAddress(), 0x11F2u);
+    EXPECT_TRUE(debug.IsCodeAddress(0x11F2));  // byte addresses
+    EXPECT_TRUE(debug.IsCodeAddress(0x11F3));
+    const stru_FunctionInfo* main = nullptr;
+    for (const auto& f : debug.Functions())
+        if (f.name == "_main") main = &f;
+    ASSERT_NE(main, nullptr);
+    EXPECT_TRUE(main->hasLines);
+    EXPECT_EQ(main->file, 1);
+    EXPECT_GT(main->lastLine, 0);
+    EXPECT_LE(main->firstLine, main->lastLine);
+    EXPECT_NE(debug.FindAddress(main->firstLine, 1), -1);
+    ASSERT_NE(debug.Symbols().Find("_uartBuffer"), nullptr);
 }
 
 }  // namespace

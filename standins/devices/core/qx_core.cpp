@@ -2,6 +2,16 @@
 #include "standins/devices/core/qx_core.h"
 
 namespace qx::devsim {
+namespace {
+
+// The word -> opcode-row index of a core, built once per core.
+const std::vector<int16_t>& DecodeIndex(isa::Core core) {
+    static const std::vector<int16_t> k14 = isa::BuildDecodeIndex(isa::Core::k14);
+    static const std::vector<int16_t> k16 = isa::BuildDecodeIndex(isa::Core::k16);
+    return core == isa::Core::k14 ? k14 : k16;
+}
+
+}  // namespace
 
 QxCore::QxCore() { Configure(isa::Core::k16, 1024); }
 
@@ -14,7 +24,7 @@ void QxCore::Configure(isa::Core core, uint32_t programWords) {
     program_.assign(std::max<uint32_t>(programWords, 1), blank);
     breakpoints_.assign(program_.size(), 0);
     stack_.assign(lay.stackdepth, 0);
-    decodeIndex_ = isa::BuildDecodeIndex(core);
+    decodeIndex_ = &DecodeIndex(core);
     data_.fill(0);
     stale_ = true;
     Reset();
@@ -47,7 +57,7 @@ void QxCore::Predecode() {
     ops_.resize(size);
     for (uint32_t at = 0; at < size; ++at) {
         uint16_t w1 = program_[at], w2 = program_[(at + 1) % size];
-        int16_t index = decodeIndex_[w1];
+        int16_t index = (*decodeIndex_)[w1];
         CoreOp& op = ops_[at];
         op = {};
         op.next = (at + 1) % size;

@@ -98,7 +98,7 @@ private:
     std::vector<uint16_t> program_;
     std::vector<CoreOp> ops_;
     std::vector<uint8_t> breakpoints_;  // one flag per program word
-    std::vector<int16_t> decodeIndex_;
+    const std::vector<int16_t>* decodeIndex_ = nullptr;  // shared, one per core
     bool stale_ = true;
     std::array<uint8_t, kDataSize> data_{};
     std::vector<uint32_t> stack_;

@@ -247,7 +247,7 @@ void AddOptionsAndParameters(OptionReader& r, std::vector<Step>& steps) {
         auto on = r.OnOff(name);
         if (!on) continue;
         Add(steps, name,
-            [on = *on, which](BurnJob& j, const TranslatorDevice& d,
+            [on = *on, which = which](BurnJob& j, const TranslatorDevice& d,
                               const BurnEnvironment& e) -> Status {
                 bool current = which == BurnSwitch::Verify    ? j.verify
                                : which == BurnSwitch::Program ? j.programSwitch

@@ -65,30 +65,44 @@ int WriterOptionValue(const BurnJob& job, const WriterOptionItem& item) {
            ((1 << width) - 1);
 }
 
+namespace {
+
+// An item named "Reverse" sets bit BitStart of byte addr when bit RevBit of byte RevAddr is 0.
+void ApplyReverse(Bytes& block, const WriterOptionItem& item) {
+    if (!InBlock(block, item.revAddr) || !InBlock(block, item.addr) || item.revBit < 0 ||
+        item.revBit > 7 || item.bitStart < 0 || item.bitStart > 7)
+        return;
+    if (!(block[static_cast<std::size_t>(item.revAddr)] >> item.revBit & 1))
+        block[static_cast<std::size_t>(item.addr)] |= static_cast<uint8_t>(1u << item.bitStart);
+}
+
+// "Save modify": the download slot first, then every item not passed over, in WO_Item order.
+void SaveModify(BurnJob& j, const TranslatorDevice& dev, const WriterOptionChanges& changes) {
+    for (const WriterOptionItem& item : dev.writerItems)
+        if (item.fileDownloadSpace == 1 && changes.downloadSlot)
+            PutField(j.writerOptions, item, *changes.downloadSlot);
+    for (std::size_t i = 0; i < dev.writerItems.size(); ++i) {
+        const WriterOptionItem& item = dev.writerItems[i];
+        if (PassedOver(item)) continue;
+        if (item.IsReverse()) {
+            ApplyReverse(j.writerOptions, item);
+        } else if (item.IsFixed()) {
+            if (!item.choices.empty()) PutField(j.writerOptions, item, item.choices[0].value);
+        } else {
+            auto chosen = changes.values.find(static_cast<int>(i));
+            PutField(j.writerOptions, item,
+                     chosen != changes.values.end() ? chosen->second : WriterOptionValue(j, item));
+        }
+    }
+}
+
+}  // namespace
+
 Status EditWriterOptions(BurnJob& job, const TranslatorDevice& dev,
                          const WriterOptionChanges& changes, const BurnEnvironment& env) {
     if (Status s = CheckOptionChanges(dev, changes); !s) return s;
-    return EditJob(job, dev, KeyMode::NewKey, env, [&](BurnJob& j) {
-        for (const WriterOptionItem& item : dev.writerItems)
-            if (item.fileDownloadSpace == 1 && changes.downloadSlot)
-                PutField(j.writerOptions, item, *changes.downloadSlot);
-        for (std::size_t i = 0; i < dev.writerItems.size(); ++i) {
-            const WriterOptionItem& item = dev.writerItems[i];
-            if (PassedOver(item)) continue;
-            if (item.IsReverse()) {
-                if (InBlock(j.writerOptions, item.revAddr) && item.revBit >= 0 && item.revBit < 8 &&
-                    !(j.writerOptions[static_cast<std::size_t>(item.revAddr)] >> item.revBit & 1))
-                    PutField(j.writerOptions, item, 1);
-            } else if (item.IsFixed()) {
-                if (!item.choices.empty()) PutField(j.writerOptions, item, item.choices[0].value);
-            } else {
-                auto chosen = changes.values.find(static_cast<int>(i));
-                PutField(
-                    j.writerOptions, item,
-                    chosen != changes.values.end() ? chosen->second : WriterOptionValue(j, item));
-            }
-        }
-    });
+    return EditJob(job, dev, KeyMode::NewKey, env,
+                   [&](BurnJob& j) { SaveModify(j, dev, changes); });
 }
 
 BurnParameters CurrentBurnParameters(const BurnJob& job) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "common/platform/process.h"
 #include "tests/standins/devices/emulator_test_util.h"
 
 namespace qx::test {
@@ -76,6 +77,37 @@ TEST(DevSimProgramTest, ServesStopsCleanlyAndKeepsTheChip) {
     DevSimProgram again(dir, state);
     ASSERT_EQ(EmuCommand(program, 5).bytes[0], 0);
     EXPECT_EQ(EmuCommand(ReadCmd(0x200, 2), 2).bytes, "\x5A\xA5");
+}
+
+// qxcli devices and qxcli hid send against the running simulator.
+TEST(DevSimProgramTest, QxcliListsAndTalksToTheSimulatedEmulator) {
+    fs::path sample = QX_SAMPLE_DIR;
+    if (!fs::exists(sample / "qxcli") || !fs::exists(sample / "Bin"))
+        GTEST_SKIP() << "the sample installation is not built";
+    SimTestServer sim;
+    sim.Add("emulator", "emu", "vid=0x0483;pid=0x5750;product=QX-LINK Emulator;firmware=V1.4;reply_us=0", sample);
+    sim.Add("emulator", "emu2", "vid=0x0483;pid=0x5750;product=QX-LINK Emulator;serial=SECOND;reply_us=0", sample);
+    sim.Start();
+    auto run = [&](std::vector<std::string> args) {
+        fs::path out = sim.root() / "out.txt";
+        args.insert(args.begin(), {(sample / "qxcli").string(), "--install", sample.string()});
+        ProcessResult r = RunProcess({args, {}, out, false, 20000, true});
+        auto text = ReadFileBytes(out);
+        return std::make_pair(r.ended() ? r.exitStatus : -1, text ? *text : std::string());
+    };
+    auto [rc, devices] = run({"devices"});
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(devices.find("sim    0483:5750  \"QX-LINK Emulator\""), std::string::npos) << devices;
+    EXPECT_NE(devices.find("in 65, out 65"), std::string::npos) << devices;
+    EXPECT_NE(devices.find("serial \"SECOND\""), std::string::npos) << devices;  // two share the ids
+    auto [rc2, version] = run({"hid", "send", "D0", "05", "--read", "8"});
+    EXPECT_EQ(rc2, 0);
+    EXPECT_EQ(version, "00 05 56 31 2E 34 00 00\n");
+    auto [rc3, bad] = run({"hid", "send", "0xZZ"});
+    EXPECT_NE(rc3, 0);
+    auto [rc4, absent] = run({"hid", "send", "04", "--vid", "0x1234", "--pid", "1"});
+    EXPECT_NE(rc4, 0);
+    EXPECT_NE(absent.find("0xE0000003"), std::string::npos) << absent;
 }
 
 }  // namespace

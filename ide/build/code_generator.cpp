@@ -175,6 +175,8 @@ void CCodeGenerator::CleanOutputFolder() {
 
 bool CCodeGenerator::UnpackToolChain() {
     auto archive = FindCaseInsensitive(install_, "mcu.packet");
+    std::error_code ec;
+    fs::create_directories(tool_.parent_path(), ec);  // a user without a documents folder yet
     if (archive && ExtractProtectedArchive(*archive, tool_.parent_path()) && IsFolder(tool_)) return true;
     DeleteFolderTree(tool_);
     return false;

@@ -2,7 +2,7 @@
 // chosen once at start-up.
 // Keys: "ide.<id>" and "tr.<id>" for texts the IDE and Translator resources number,
 // and short dotted names ("device.not_found") for texts that carry no number.
-// The table is assembled from one fragment per subsystem, common/text/texts_<area>.inc,
+// The table is assembled from every fragment common/text/texts_<area>.inc (one per subsystem),
 // each a list of QX_TEXT("key", "English", "中文") lines.
 // Text() of an unknown key returns "<?key?>" so a missing text shows up at once in tests.
 #pragma once

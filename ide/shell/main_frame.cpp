@@ -102,7 +102,7 @@ void CMainFrame::CreateDocks() {
         dock->hide();
         debugDocks_.push_back(dock);
     }
-    resizeDocks({projectDock_}, {240}, Qt::Horizontal);
+    resizeDocks({projectDock_}, {300}, Qt::Horizontal);
     resizeDocks({outputDock_}, {170}, Qt::Vertical);
     connect(fileView_, &CFileView::openRequested, this, [this](const QString& p) {
         std::error_code ec;

@@ -3,8 +3,8 @@
 
     bench/build_bench.py [--build DIR] [--project PRJ] [--runs N]
 
-Takes the largest sample assembly project (by source bytes; data/samples/**/*.prj unless
---project names one), copies it into a temporary folder and measures
+Takes the largest sample assembly project of the sample installation (by source bytes;
+DIR/sample/samples/**/*.prj unless --project names one), copies it into a temporary folder and measures
   1. a full build with `qxcli rebuild` (unpacking the tool chain, assembler per source,
      linker, dumper, checks, burn files, removing the tool chain) against a shell script that
      runs the same assembler, linker and dumper command lines on a tool chain unpacked once
@@ -54,11 +54,11 @@ def project_files(prj, ini):
     return files
 
 
-def largest_sample():
-    candidates = [p for p in (ROOT / "data" / "samples").rglob("*.prj")
+def largest_sample(install):
+    candidates = [p for p in (install / "samples").rglob("*.prj")
                   if read_prj(p).getint("Filter Index", "index", fallback=1) == 1]
     if not candidates:
-        sys.exit("no sample assembly project under data/samples; name one with --project")
+        sys.exit(f"no sample assembly project under {install / 'samples'}; name one with --project")
     return max(candidates, key=source_bytes)
 
 
@@ -73,6 +73,7 @@ def timed(cmd, env, cwd):
 
 def unpack_toolchain(qxcli, install, target, env):
     """The peer's tool chain: unsealed and unzipped once, outside the timing."""
+    target.mkdir(parents=True, exist_ok=True)
     zipped = target / "mcu.zip"
     subprocess.run([str(qxcli), "protect", "unseal", str(install / "mcu.packet"), str(zipped)],
                    env=env, check=True, stdout=subprocess.DEVNULL)
@@ -94,6 +95,8 @@ def peer_script(prj, ini, tool_dir):
     lines = ["#!/bin/sh", f"cd '{folder}'", "rm -f obj/* 2>/dev/null"]
     objects = []
     for src in project_files(prj, ini):
+        if src.suffix.upper() in (".A", ".O"):
+            objects.append(f"'{os.path.relpath(src, folder)}'")
         if src.suffix.upper() != ".ASM":
             continue
         rel = os.path.relpath(src, folder)
@@ -113,9 +116,9 @@ def main():
     ap.add_argument("--project")
     ap.add_argument("--runs", type=int, default=10)
     args = ap.parse_args()
-    install = pathlib.Path(args.build) / "sample"
+    install = pathlib.Path(args.build).resolve() / "sample"
     qxcli = install / "qxcli"
-    prj = pathlib.Path(args.project) if args.project else largest_sample()
+    prj = pathlib.Path(args.project).resolve() if args.project else largest_sample(install)
 
     with tempfile.TemporaryDirectory(prefix="qxbench") as tmp:
         tmp = pathlib.Path(tmp)

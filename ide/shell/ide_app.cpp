@@ -4,14 +4,14 @@
 
 namespace qx {
 
-CIDEApp::CIDEApp(fs::path installFolder) : install_(std::move(installFolder)), profile_(kIdeProfileKey) {}
+CIDEApp::CIDEApp(fs::path installFolder) : install_(std::move(installFolder)) {}
 
 Language CIDEApp::StartLanguage(const UserProfile& profile, std::string_view localeName) {
     return ChooseLanguage(profile.GetInt("VersionChecking", "SystemLangID", -1), localeName);
 }
 
 bool CIDEApp::InitInstance(Host& host) {
-    SetLanguage(StartLanguage(profile_));
+    SetLanguage(StartLanguage(profile()));
     catalogue_ = ScanCatalogue(DeviceFolder(install_));
     auto settings = ReadSettings(install_);
     if (!settings) {
@@ -23,8 +23,9 @@ bool CIDEApp::InitInstance(Host& host) {
 }
 
 void CIDEApp::SwitchLanguage() {
-    profile_.SetInt("VersionChecking", "SystemLangID", CurrentLanguage() == Language::Chinese ? 1 : 0);
-    (void)profile_.Save();
+    UserProfile p = profile();
+    p.SetInt("VersionChecking", "SystemLangID", CurrentLanguage() == Language::Chinese ? 1 : 0);
+    (void)p.Save();
     restart_ = true;
 }
 

@@ -31,12 +31,13 @@ public:
     const fs::path& install() const { return install_; }
     ChipSettings& settings() { return settings_; }
     const std::vector<std::string>& catalogue() const { return catalogue_; }
-    UserProfile& profile() { return profile_; }
+    // The per-user profile as it is on disk now (other parts, the recent-project list among
+    // them, write the same file; read it afresh, change it, save it at once).
+    static UserProfile profile() { return UserProfile(kIdeProfileKey); }
     bool restartRequested() const { return restart_; }
 
 private:
     fs::path install_;
-    UserProfile profile_;
     ChipSettings settings_;
     std::vector<std::string> catalogue_;
     bool restart_ = false;

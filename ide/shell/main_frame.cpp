@@ -177,7 +177,7 @@ void CMainFrame::ToggleDock(QDockWidget* dock) {
 }
 
 void CMainFrame::RestoreLayout() {
-    UserProfile& p = app_.profile();
+    UserProfile p = app_.profile();
     QByteArray geometry = QByteArray::fromHex(QByteArray::fromStdString(p.GetString("Settings", "WindowGeometry")));
     QByteArray state = QByteArray::fromHex(QByteArray::fromStdString(p.GetString("Settings", "WindowState")));
     if (!geometry.isEmpty()) restoreGeometry(geometry);
@@ -188,7 +188,7 @@ void CMainFrame::RestoreLayout() {
 }
 
 void CMainFrame::SaveLayout() {
-    UserProfile& p = app_.profile();
+    UserProfile p = app_.profile();
     p.SetString("Settings", "WindowGeometry", saveGeometry().toHex().toStdString());
     p.SetString("Settings", "WindowState", saveState().toHex().toStdString());
     p.SetInt("Settings", "OptionConfigView", configDock_->isVisible() ? 1 : 0);

@@ -55,8 +55,9 @@ CIDEView* CMainFrame::OpenEditor(const fs::path& path) {
     tabs_->setTabToolTip(index, QString::fromStdString(full.string()));
     tabs_->setCurrentIndex(index);
     view->SetColumnMode(actions_[ID_COLUMN_MODE]->isChecked());
-    AddRecentFile(app_.profile(), full.string());
-    (void)app_.profile().Save();
+    UserProfile profile = app_.profile();
+    AddRecentFile(profile, full.string());
+    (void)profile.Save();
     view->setFocus();
     return view;
 }

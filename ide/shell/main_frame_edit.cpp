@@ -81,7 +81,8 @@ void CMainFrame::OnFindInFiles() {
     std::optional<std::string> selected;
     if (CIDEView* v = ActiveView()) selected = v->wnd()->SelectedText();
     std::string folder = project_->IsOpen() ? project_->Folder().string() : std::string();
-    CFindInFilesDlg dlg(app_.profile(), selected, folder, this);
+    UserProfile profile = app_.profile();
+    CFindInFilesDlg dlg(profile, selected, folder, this);
     if (dlg.exec() != QDialog::Accepted) return;
     FindInFilesOptions o = dlg.options();
     outputDock_->show();

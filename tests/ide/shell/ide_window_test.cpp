@@ -11,6 +11,7 @@
 #include "common/platform/files.h"
 #include "common/ui/config_grid.h"
 #include "common/ui/option_dialog.h"
+#include "ide/project/recent_projects.h"
 #include "ide/shell/file_view.h"
 #include "ide/shell/main_frame.h"
 #include <QTemporaryDir>
@@ -123,6 +124,12 @@ private slots:
         fs::path bad = home_.path() / "bad dir" / "x.prj";
         fs::create_directories(bad.parent_path());
         QVERIFY(!ide.frame->CreateProject(bad, kAsmProject, chip));
+        // The recent-project list survives the window's own profile writes at close.
+        ide.frame->close();
+        auto recent = ReadRecentProjects(CIDEApp::profile());
+        QVERIFY(!recent.empty());
+        QCOMPARE(recent.front(), prj.string());
+        QVERIFY(!CIDEApp::profile().GetString("Settings", "WindowState").empty());
     }
 
     void optionDialogLayoutAndCompose() {

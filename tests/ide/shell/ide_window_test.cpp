@@ -160,6 +160,38 @@ private slots:
         QVERIFY(empty.result() != QDialog::Accepted);
     }
 
+    // QX1A14 of the sample installation: choosing "IRC 32kHz" (key 0_0_2) hides the 2.4V and
+    // 3.6V low-voltage resets and the 1 ms wake-up time.
+    void optionDialogHideRulesOnSampleChip() {
+        CDevice d;
+        QtHost h;
+        h.quiet = true;
+        QVERIFY(d.Load(sample_, "QX1A14", h));
+        CDlgOpt dlg(d.option.words, DeviceWordValues(d), d.catalogueName, OptionFlavour::Ide);
+        dlg.quietMessages = true;
+        QSignalSpy spy(&dlg, &CDlgOpt::noticeShown);
+        auto rowOf = [&](const char* name) {
+            for (int k = 0; k < dlg.rowCount(); ++k)
+                if (dlg.model().ItemOf(k).name == name) return k;
+            return -1;
+        };
+        int osc = rowOf("Oscillator"), lvr = rowOf("Low-voltage reset"), wake = rowOf("Wake-up time");
+        QVERIFY(osc >= 0 && lvr >= 0 && wake >= 0);
+        QComboBox* lvrList = dlg.list(lvr);
+        lvrList->setCurrentIndex(3);
+        emit lvrList->activated(3);  // 3.6V
+        QComboBox* oscList = dlg.list(osc);
+        oscList->setCurrentIndex(2);
+        emit oscList->activated(2);  // IRC 32kHz
+        QCOMPARE(lvrList->count(), 2);
+        QCOMPARE(lvrList->currentText(), QStringLiteral("Off"));
+        QCOMPARE(dlg.list(wake)->count(), 2);
+        QVERIFY(spy.count() >= 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("\"Low-voltage reset\"Note!Options have changed."));
+        dlg.accept();
+        QCOMPARE(dlg.composed()[0] & 0x3, 2);
+    }
+
     void tabsCloseAllButThis() {
         Ide ide(sample_);
         for (const char* name : {"t/a.asm", "t/b.c", "t/c.txt"}) ide.frame->OpenEditor(Write(name, "x\n"));

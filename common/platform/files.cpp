@@ -58,7 +58,7 @@ Result<std::string> ReadFileBytes(const fs::path& path) {
     return data;
 }
 
-Status WriteFileAtomic(const fs::path& path, std::string_view bytes) {
+Status WriteFileAtomic(const fs::path& path, std::string_view bytes, Durability durability) {
     fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
     int fd = ::mkstemp(tmpl.data());
@@ -80,7 +80,7 @@ Status WriteFileAtomic(const fs::path& path, std::string_view bytes) {
         }
         done += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    if ((durability == Durability::Sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
         std::string msg = SysError("cannot write", path);
         ::unlink(tmpl.c_str());
         return Status::Fail(msg);

@@ -19,7 +19,10 @@ namespace qx {
 namespace fs = std::filesystem;
 
 Result<std::string> ReadFileBytes(const fs::path& path);
-Status WriteFileAtomic(const fs::path& path, std::string_view bytes);
+// Sync: the data reaches the disk before the rename (files the user cares about).
+// NoSync: skips fsync, for scratch copies that are deleted again (the unpacked tool chain).
+enum class Durability { Sync, NoSync };
+Status WriteFileAtomic(const fs::path& path, std::string_view bytes, Durability durability = Durability::Sync);
 
 // Finds `name` inside `dir`: the exact name first, then the first entry that equals it
 // without regard to ASCII case. nullopt when there is none.

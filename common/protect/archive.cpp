@@ -74,7 +74,7 @@ Status ExtractCurrent(unzFile zip, const EntryInfo& entry, const fs::path& targe
     int n;
     while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
     if (unzCloseCurrentFile(zip) != UNZ_OK || n < 0) return Status::Fail("read");
-    Status written = WriteFileAtomic(out, data);
+    Status written = WriteFileAtomic(out, data, Durability::NoSync);  // scratch: deleted after the build
     if (written && entry.executable) ::chmod(out.c_str(), 0755);
     return written;
 }
@@ -123,7 +123,7 @@ Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& ta
     // Never let the working copy replace (and then delete) the archive itself.
     if (fs::equivalent(working, archive, ec)) working = folder / ("." + archive.filename().string() + ".work");
     RemoveOnExit cleanup{working};
-    if (Status s = WriteFileAtomic(working, *zip); !s) return s;
+    if (Status s = WriteFileAtomic(working, *zip, Durability::NoSync); !s) return s;
     return ExtractZip(working, archive, folder);
 }
 

@@ -1,6 +1,8 @@
 // LoadBurnFile's two layouts on arbitrary bytes. The first byte chooses the layout (bit 0:
-// QXW) and whether the check values are repaired first (bit 1), so that the fuzzer also reaches
-// the section table, the sections and the QXW fields behind the checks.
+// QXW), whether the input is XOR-ed over a valid file of that layout (bit 2) and whether the
+// check values are repaired afterwards (bit 1), so that the fuzzer also reaches the section
+// table, the sections and the QXW fields behind the checks.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -59,12 +61,23 @@ struct Bench {
     qx::TranslatorCatalogue catalogue;
     qx::burn::BurnEnvironment env;
     qx::burn::BurnJob current;
+    qx::burn::Bytes validWriter, validQxw;
     Bench() {
-        catalogue["F6Z51X"] =
+        using namespace qx::burn;
+        const qx::TranslatorDevice& dev = catalogue["F6Z51X"] =
             qx::ReadTranslatorDevice(qx::IniDocument::Parse(kDevice), "F6Z51X", false);
-        env.clock = [] { return qx::burn::LocalDateTime{}; };
-        env.newKey = [] { return qx::burn::KeyBytes{}; };
-        current = qx::burn::FreshJob(catalogue["F6Z51X"], env);
+        env.clock = [] { return LocalDateTime{}; };
+        env.newKey = [] { return KeyBytes{}; };
+        current = FreshJob(dev, env);
+        BurnJob job = current;
+        job.rollingOn = job.osOn = true;
+        job.ranges.push_back(dev.rom.header);
+        Put32(&job.ranges[0][kHdrDataLength], 16);
+        (void)BuildWriterFile(job, dev, KeyMode::NewKey, env);
+        validWriter = job.output;
+        validQxw = BlankWordImage(kQxwHeaderSize + current.program.size(), 0x3FFF);
+        std::copy_n("F6Z51X ", 7, validQxw.begin());
+        StoreQxwChecks(validQxw, 0x3FFF);
     }
 };
 
@@ -75,6 +88,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const uint8_t mode = data[0];
     qx::burn::Bytes file(data + 1, data + size);
+    if (mode & 4) {
+        qx::burn::Bytes base = (mode & 1) ? bench.validQxw : bench.validWriter;
+        for (std::size_t i = 0; i < file.size() && i < base.size(); ++i) base[i] ^= file[i];
+        file = std::move(base);
+    }
     qx::RecordingHost host;
     bool asked = false;
     qx::burn::LoadContext ctx{bench.catalogue, bench.env, host,

@@ -43,6 +43,7 @@ void CDebuggerFormat::Clear() {
 bool CDebuggerFormat::Load(const DebugProject& project) {
     Clear();
     project_ = project;
+    sourceIndex_ = SourceIndex(project.sources);
     listingPath_ = Product(project.directory, project.name + ".cofv");
     hexPath_ = Product(project.directory, project.name + ".hex");
     image_.assign(static_cast<std::size_t>(project.romSizeWords) * 2, 0xFF);
@@ -94,7 +95,7 @@ void CDebuggerFormat::LoadAsmSymbols() {
 }
 
 void CDebuggerFormat::LoadXc8(std::string_view dump) {
-    SourceIndex sources(project_.sources);
+    const SourceIndex& sources = sourceIndex_;
     auto sdb = ReadText(Product(project_.directory, project_.name + ".sdb"));
     auto map = ReadText(Product(project_.directory, project_.name + ".map"));
     if (sdb && map) ReadSdbSymbols(*sdb, Xc8MapIndex(*map), symbols_);
@@ -167,7 +168,7 @@ int CDebuggerFormat::FindListingLine(const fs::path& listing, uint32_t address) 
 }
 
 int CDebuggerFormat::FileIndex(std::string_view path) const {
-    return SourceIndex(project_.sources).IndexOf(path);
+    return sourceIndex_.IndexOf(path);
 }
 
 }  // namespace qx

@@ -23,6 +23,7 @@
 #include "common/host/host.h"
 #include "common/platform/files.h"
 #include "ide/debuginfo/debug_records.h"
+#include "ide/debuginfo/debug_text.h"
 
 namespace qx {
 
@@ -76,6 +77,7 @@ private:
 
     Host& host_;
     DebugProject project_;
+    debuginfo::SourceIndex sourceIndex_;
     fs::path listingPath_, hexPath_;
     std::vector<uint8_t> image_;
     std::set<uint32_t> codeAddresses_;

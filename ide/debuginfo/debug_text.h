@@ -34,6 +34,7 @@ std::string AbsoluteToolPath(const fs::path& projectDir, std::string_view path);
 // separator style; IndexOf gives -1 for a path that is not in the list (an empty path never is).
 class SourceIndex {
 public:
+    SourceIndex() = default;
     explicit SourceIndex(const std::vector<std::string>& sources);
     int IndexOf(std::string_view path) const;
 

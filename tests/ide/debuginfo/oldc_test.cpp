@@ -57,6 +57,24 @@ TEST(OldCFunctions, SectionsOfTheAssemblyOutput) {
     EXPECT_TRUE(ReadOldCFunctions(test::ReadAll(dir / "build/str.asm"), "str", 2, map).empty());
 }
 
+// SDCC 4.2 writes the C-line markers as comments in one configuration and as bare ".line"
+// directives in another; only the comment form ";\t.line\t" ties code to C lines.
+TEST(OldCFunctions, LineCommentsAndBareDirectives) {
+    QX_REQUIRE_REAL(dir, "sdcc-4.2.0-pic16f876a-lcmeter");
+    OldCMap noMap("", {"/p/delay.c"});
+    auto release = ReadOldCFunctions(test::ReadAll(dir / "release_20mhz_38kbps/delay.asm"), "delay", 0, noMap);
+    ASSERT_EQ(release.size(), 2u);
+    EXPECT_EQ(release[0].name, "_delay_ms");
+    EXPECT_EQ(release[0].firstLine, 11);
+    EXPECT_EQ(release[0].lastLine, 24);
+    EXPECT_EQ(release[1].name, "_delay_us");
+    EXPECT_EQ(release[1].firstLine, 5);
+    EXPECT_EQ(release[1].lastLine, 8);
+    auto debug = ReadOldCFunctions(test::ReadAll(dir / "debug_20mhz_38kbps/delay.asm"), "delay", 0, noMap);
+    ASSERT_EQ(debug.size(), 2u);
+    EXPECT_FALSE(debug[0].hasLines);
+}
+
 TEST(OldCLocals, AllocationBlocks) {
     std::string map =
         "Symbols\n  Name Address Location Storage File\n  ---- ---\n"

@@ -184,6 +184,13 @@ TEST_F(IdeBurnFilesTest, QxwLoaderRules) {
         EXPECT_EQ(r.message(), formatLine);
         EXPECT_EQ(host.LinesOf(kBurnOutput), std::vector<std::string>{formatLine});
     }
+    // A 14-bit chip whose name misses the 6/5/1 rule: its own blank word still checks.
+    catalogue["BRN16"].rom.bitWidth = 14;
+    Bytes narrow = good;
+    StoreQxwChecks(narrow, 0x3FFF);
+    EXPECT_TRUE(load(narrow).ok());
+    catalogue["BRN16"].rom.bitWidth = 16;
+    EXPECT_FALSE(load(narrow).ok());
     // QXW loading off: the extension is refused.
     env.loadQxw = false;
     test::TempDir dir;

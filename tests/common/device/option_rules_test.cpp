@@ -163,7 +163,9 @@ TEST(DeviceModel, WordsFarAboveOptStartStayOutOfTheHeaderRecord) {
     d.BuildChipHeader();
     EXPECT_EQ(d.chipHeader[48 + 3], 0x5A);
     for (std::size_t i = 48; i < 80; ++i) {
-        if (i != 51) EXPECT_EQ(d.chipHeader[i], 0xFF) << i;  // blank words; no InitValue bytes
+        if (i != 51) {
+            EXPECT_EQ(d.chipHeader[i], 0xFF) << i;  // blank words; no InitValue bytes
+        }
     }
     // The far word is still composed.
     d.option.words[1].items.push_back(Item("X", 0, 0, {Choice(1)}));

@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/setup.sh
-dir=$(scripts/build.sh plain | tail -n 1)
+dir=$(scripts/build.sh plain)
 exec scripts/run-sample.sh "$dir/sample"

@@ -7,7 +7,7 @@ cd "$(dirname "$0")"
 scripts/setup.sh
 kind=plain
 if [ "${1:-}" = "--sanitize" ]; then kind=sanitize; fi
-dir=$(scripts/build.sh "$kind" | tail -n 1)
+dir=$(scripts/build.sh "$kind")
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

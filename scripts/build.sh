@@ -13,14 +13,14 @@ if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=cc
 case "$kind" in
     plain)
         dir=build
-        cmake -S . -B "$dir" "${gen[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+        cmake -S . -B "$dir" "${gen[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo >&2
         ;;
     sanitize)
         dir=build-sanitize
         CC=clang CXX=clang++ cmake -S . -B "$dir" "${gen[@]}" "${launcher[@]}" -DCMAKE_BUILD_TYPE=Debug \
-            -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BENCH=OFF >/dev/null
+            -DQX_SANITIZE=ON -DQX_FUZZ=ON -DQX_BENCH=OFF >&2
         ;;
     *) echo "usage: scripts/build.sh [plain|sanitize]" >&2; exit 2 ;;
 esac
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" >&2   # progress and errors stay visible; stdout names the folder
 echo "$dir"

@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     qx::cli::Context ctx;
     ctx.install = OwnFolder();
     if (auto dir = qx::cli::TakeOption(args, "--install")) ctx.install = *dir;
+    // Builds change the working folder to the project's, so the installation must not be relative.
+    std::error_code ec;
+    ctx.install = qx::fs::absolute(ctx.install, ec).lexically_normal();
     if (auto lang = qx::cli::TakeOption(args, "--lang"))
         qx::SetLanguage(*lang == "zh" ? qx::Language::Chinese : qx::Language::English);
     if (qx::Status key = qx::LoadProtectionKeySetting(ctx.install); !key) return qx::cli::Fail(key.message());

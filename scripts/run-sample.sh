@@ -1,13 +1,31 @@
 #!/usr/bin/env bash
-# The main job on a sample installation folder (called by run.sh).
+# The main job on a sample installation folder (called by run.sh): the catalogue and settings,
+# a sample project built with the family tool chain, its burn file read back, and the
+# simulated emulator found through the USB transport. With a display, the IDE starts last.
 set -euo pipefail
 sample=$1
 qx() { echo "\$ qxcli $*"; "$sample/qxcli" --install "$sample" "$@"; echo; }
 qx chips
 qx chips --translator
 qx settings
-# With a display, the IDE starts on the sample installation (with the first sample project).
+
+project=$(ls "$sample"/samples/*/*.prj 2>/dev/null | head -n 1 || true)
+if [ -n "$project" ]; then
+    qx project show "$project"
+    qx rebuild "$project"
+    stem=$(basename "$project" .prj)
+    writer=$(ls "$(dirname "$project")"/output/"$stem".* 2>/dev/null | grep -i '\.qxp$' | head -n 1 || true)
+    [ -n "$writer" ] && qx burn show "$writer"
+fi
+
+# The simulated emulator, served for this run only.
+simdir=$(mktemp -d)
+"$sample/qx-devsim" --install "$sample" --dir "$simdir" --no-state &
+sim=$!
+trap 'kill $sim 2>/dev/null || true; wait $sim 2>/dev/null || true; rm -rf "$simdir"' EXIT
+for _ in $(seq 50); do ls "$simdir"/*.sock >/dev/null 2>&1 && break; sleep 0.1; done
+QX_DEVSIM_DIR=$simdir qx devices
+
 if [ -n "${DISPLAY:-}" ] && [ -x "$sample/IDE" ]; then
-    project=$(ls "$sample"/samples/*/*.prj 2>/dev/null | head -n 1 || true)
-    "$sample/IDE" --install "$sample" ${project:+"$project"}
+    QX_DEVSIM_DIR=$simdir "$sample/IDE" --install "$sample" ${project:+"$project"}
 fi

@@ -38,7 +38,10 @@ ToolChain ToolChainOf(const BuildInputs& in) {
 }
 
 CCodeGenerator::CCodeGenerator(Host& host, fs::path installDir)
-    : host_(host), install_(std::move(installDir)) {}
+    : host_(host), install_(std::move(installDir)) {
+    std::error_code ec;  // the build changes the working folder; keep the installation reachable
+    if (fs::path abs = fs::absolute(install_, ec); !ec) install_ = abs;
+}
 
 fs::path CCodeGenerator::ToolChainFolder() { return DocumentsFolder() / "mcu"; }
 

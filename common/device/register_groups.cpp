@@ -2,6 +2,7 @@
 #include <cstdlib>
 
 #include "common/device/device_reader.h"
+#include "common/platform/text_lines.h"
 #include "common/device/device_values.h"
 #include "common/text/text.h"
 
@@ -25,20 +26,6 @@ uint32_t DecimalField(std::string_view field) {
     return v ? static_cast<uint32_t>(*v) : 0;
 }
 
-// The text split into lines without their line ends.
-std::vector<std::string_view> TextLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        pos = end + 1;
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -56,7 +43,7 @@ bool ParseRegisterLine(std::string_view line, _GUI_REGISTER& reg) {
 }
 
 void ReadRegisterBlocks(std::string_view plainText, std::vector<RegisterGroup>& groups) {
-    const std::vector<std::string_view> lines = TextLines(plainText);
+    const std::vector<std::string_view> lines = SplitLineViews(plainText);
     std::size_t pos = 0;  // blocks are searched in group order, each after the previous one
     for (std::size_t g = 0; g < groups.size(); ++g) {
         const std::string start = Format("$%s%d", "REGISTER_GROUP", static_cast<int>(g));

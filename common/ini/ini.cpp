@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "common/platform/files.h"
+#include "common/platform/text_lines.h"
 
 namespace qx {
 namespace {
@@ -73,15 +74,7 @@ IniDocument IniDocument::Parse(std::string_view text) {
     std::size_t lf = text.find('\n');
     doc.eol_ = (lf != std::string_view::npos && crlf != std::string_view::npos && crlf + 1 == lf) ? "\r\n" : "\n";
     if (lf == std::string_view::npos) doc.eol_ = "\r\n";
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        doc.lines_.emplace_back(line);
-        pos = end + 1;
-    }
+    for (std::string_view line : SplitLineViews(text)) doc.lines_.emplace_back(line);
     return doc;
 }
 

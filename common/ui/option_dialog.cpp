@@ -1,4 +1,5 @@
 #include "common/ui/option_dialog.h"
+#include "common/ui/qt_text.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,7 +14,6 @@ namespace {
 constexpr int kMaxRows = 100;
 constexpr int kDialogWidth = 570;
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

@@ -110,20 +110,6 @@ std::optional<std::string> ConvertToUtf8(std::string_view bytes, int codepage) {
     return out;
 }
 
-std::vector<std::string> SplitLines(std::string_view text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        std::string_view line = text.substr(start, (end == std::string_view::npos ? text.size() : end) - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = next;
-    }
-    return lines;
-}
-
 std::optional<std::vector<std::string>> ReadTextLines(const fs::path& path) {
     auto bytes = ReadFileBytes(path);
     if (!bytes || bytes->empty()) return std::nullopt;

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform/text_lines.h"
 #include "common/platform/files.h"
 
 namespace qx {
@@ -26,7 +27,6 @@ inline constexpr std::size_t kDetectBytes = 0x20004;
 
 int detectCodepage(const char* bytes, std::size_t length);
 std::optional<std::string> ConvertToUtf8(std::string_view bytes, int codepage);
-std::vector<std::string> SplitLines(std::string_view text);
 std::optional<std::vector<std::string>> ReadTextLines(const fs::path& path);
 
 }  // namespace qx

@@ -1,4 +1,5 @@
 #include "ide/shell/file_view.h"
+#include "common/ui/qt_text.h"
 
 #include <QHeaderView>
 #include <QMenu>
@@ -14,7 +15,6 @@ constexpr int kIndexRole = Qt::UserRole + 1;  // project file index; -1 for root
 constexpr int kGroupRole = Qt::UserRole + 2;
 constexpr int kPathRole = Qt::UserRole + 3;
 
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
 
 QIcon IconFor(TreeIcon icon) {
     switch (icon) {

@@ -1,4 +1,5 @@
 #include "ide/shell/find_dialogs.h"
+#include "common/ui/qt_text.h"
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -13,12 +14,6 @@
 #include "common/text/text.h"
 
 namespace qx {
-namespace {
-
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
-
-}  // namespace
-
 CFindReplaceDlg::CFindReplaceDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("findReplaceDlg"));
     auto* grid = new QFormLayout;

@@ -1,4 +1,5 @@
 #include "ide/shell/main_frame.h"
+#include "common/ui/qt_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -20,7 +21,6 @@
 namespace qx {
 namespace {
 
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
 
 // Status-bar panes: the initial texts give the widths.
 const char* const kStatusWidths[] = {nullptr, " ", nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -5,12 +5,12 @@
 #include <QPushButton>
 
 #include "ide/shell/core/recent_files.h"
+#include "common/ui/qt_text.h"
 #include "ide/shell/main_frame.h"
 
 namespace qx {
 namespace {
 
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
 fs::path ToPath(const QString& s) { return fs::path(s.toStdString()); }
 
 }  // namespace

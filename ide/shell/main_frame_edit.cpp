@@ -9,15 +9,10 @@
 #include <QVBoxLayout>
 
 #include "ide/shell/find_dialogs.h"
+#include "common/ui/qt_text.h"
 #include "ide/shell/main_frame.h"
 
 namespace qx {
-namespace {
-
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
-
-}  // namespace
-
 void CMainFrame::OnFind() {
     CIDEView* v = ActiveView();
     if (!v) return;

@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 #include "ide/project/recent_projects.h"
+#include "common/ui/qt_text.h"
 #include "ide/shell/core/recent_files.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_icons.h"
@@ -12,7 +13,6 @@
 namespace qx {
 namespace {
 
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
 
 // The menu text before the tab; the shortcut after it becomes the action's shortcut.
 std::pair<QString, QString> SplitMenuText(const char* key) {

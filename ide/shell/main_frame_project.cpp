@@ -5,6 +5,7 @@
 #include <QFileDialog>
 
 #include "common/ui/option_dialog.h"
+#include "common/ui/qt_text.h"
 #include "ide/project/project_commands.h"
 #include "ide/project/project_paths.h"
 #include "ide/shell/core/touch_notice.h"
@@ -13,12 +14,6 @@
 #include "ide/shell/shell_dialogs.h"
 
 namespace qx {
-namespace {
-
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
-
-}  // namespace
-
 std::vector<ModifiedDocument> CMainFrame::ModifiedDocuments() {
     std::vector<ModifiedDocument> docs;
     for (CIDEView* v : Views())

@@ -1,4 +1,5 @@
 #include "ide/shell/output_wnd.h"
+#include "common/ui/qt_text.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -8,12 +9,6 @@
 #include "ide/shell/core/find_in_files.h"
 
 namespace qx {
-namespace {
-
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
-
-}  // namespace
-
 COutputWnd::COutputWnd(QWidget* parent) : QTabWidget(parent), build_(MakeList()), find_(MakeList()) {
     setObjectName(QStringLiteral("outputWnd"));
     setTabPosition(QTabWidget::South);

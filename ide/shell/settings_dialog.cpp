@@ -1,4 +1,5 @@
 #include "ide/shell/settings_dialog.h"
+#include "common/ui/qt_text.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -13,22 +14,6 @@
 #include "common/text/text.h"
 
 namespace qx {
-namespace {
-
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-
-QDialogButtonBox* OkCancelBox(QDialog* dlg) {
-    auto* box = new QDialogButtonBox(dlg);
-    box->addButton(T("ide.10028"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    box->addButton(T("ide.10029"), QDialogButtonBox::RejectRole);
-    QObject::connect(box, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
-    return box;
-}
-
-}  // namespace
-
 CPasswordPrompt::CPasswordPrompt(std::string password, QWidget* parent) : QDialog(parent), password_(std::move(password)) {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(T("settings.prompt_label"), this));

@@ -1,4 +1,5 @@
 #include "ide/shell/shell_dialogs.h"
+#include "common/ui/qt_text.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,21 +20,6 @@
 #include "common/text/text.h"
 
 namespace qx {
-namespace {
-
-QString T(const char* key) { return QString::fromStdString(Text(key)); }
-
-QDialogButtonBox* OkCancel(QDialog* dlg) {
-    auto* box = new QDialogButtonBox(dlg);
-    box->addButton(T("ide.10028"), QDialogButtonBox::AcceptRole)->setDefault(true);
-    box->addButton(T("ide.10029"), QDialogButtonBox::RejectRole);
-    QObject::connect(box, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
-    QObject::connect(box, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
-    return box;
-}
-
-}  // namespace
-
 CSelectDeviceDlg::CSelectDeviceDlg(const std::vector<std::string>& catalogue, const std::string& current, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("selectDeviceDlg"));
@@ -52,7 +38,7 @@ CSelectDeviceDlg::CSelectDeviceDlg(const std::vector<std::string>& catalogue, co
     tabs->addTab(page, T("config.device_page"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelBox(this));
     connect(list_, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     resize(320, 420);
 }
@@ -89,7 +75,7 @@ CProjectSettingDlg::CProjectSettingDlg(const ProjectSettings& settings, QWidget*
     formLayout->addRow(T("project.warning_level"), warn);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(formLayout);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelBox(this));
 }
 
 void CProjectSettingDlg::accept() {
@@ -117,7 +103,7 @@ CParaSettingDlg::CParaSettingDlg(const ProjectSettings& settings, bool systemRea
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(modifiable_);
     layout->addWidget(showChip_);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelBox(this));
 }
 
 ProjectSettings CParaSettingDlg::result() const {
@@ -134,7 +120,7 @@ CCompilerSelectDlg::CCompilerSelectDlg(int compiler, QWidget* parent) : QDialog(
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(old_);
     layout->addWidget(new_);
-    layout->addWidget(OkCancel(this));
+    layout->addWidget(OkCancelBox(this));
 }
 
 int CCompilerSelectDlg::compiler() const { return new_->isChecked() ? kXc8Compiler : kOldCCompiler; }

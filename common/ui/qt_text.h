@@ -8,10 +8,20 @@
 #include <string>
 
 #include "common/text/text.h"
-#include "common/ui/qt_text.h"
 
 namespace qx {
 
-inline inline 
+inline QString T(const char* key) { return QString::fromStdString(Text(key)); }
+inline QString Q(const std::string& s) { return QString::fromStdString(s); }
+
 // "OK" (default) and "Cancel" in the interface language, wired to accept and reject.
-inline }  // namespace qx
+inline QDialogButtonBox* OkCancelBox(QDialog* dlg) {
+    auto* box = new QDialogButtonBox(dlg);
+    box->addButton(T("ide.10028"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    box->addButton(T("ide.10029"), QDialogButtonBox::RejectRole);
+    QObject::connect(box, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
+    QObject::connect(box, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    return box;
+}
+
+}  // namespace qx

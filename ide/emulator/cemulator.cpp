@@ -210,14 +210,12 @@ int CEmulator::LoadPatternBlock(uint32_t offset, const uint8_t* data, std::size_
     return OneByteCommand(kCmdLoadPattern, args);
 }
 
-TargetState CEmulator::QueryTarget() {
-    TargetState state;
+uint8_t CEmulator::QueryTarget(uint32_t& value) {
     Opening open(*this);
     uint8_t reply[kPcReply] = {};
-    if (!open.ok() || Exchange({kCmdQueryStatus}, reply, kPcReply) != 0) return state;
-    state.run = reply[1];
-    state.value = Le32(reply + 2);
-    return state;
+    if (!open.ok() || Exchange({kCmdQueryStatus}, reply, kPcReply) != 0) return kEmuUnreachable;
+    value = Le32(reply + 2);
+    return reply[1];
 }
 
 int CEmulator::ConnectChipCheck(ChipIdentityReply& block) {

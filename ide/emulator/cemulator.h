@@ -72,11 +72,6 @@ struct WriteFailure {
 // How chunk k of a transfer is addressed: start + 32k, or start + 16k for word addresses.
 enum class Addressing { Bytes, Words };
 
-struct TargetState {
-    uint8_t run = kEmuUnreachable;
-    uint32_t value = 0;  // the program counter, or kEmuTargetLost
-};
-
 class CEmulator {
 public:
     CEmulator(HidDeviceTable table, CDevice& device, Host& host);
@@ -125,7 +120,9 @@ public:
     int AbortOperation();
     int EraseChip(uint16_t wordCount);
     int LoadPatternBlock(uint32_t offset, const uint8_t* data, std::size_t n);  // n <= 32
-    TargetState QueryTarget();
+    // The run status (bit 0x10: running) and the PC (or kEmuTargetLost) into `value`; 0xFE
+    // with `value` untouched when the emulator cannot be reached.
+    uint8_t QueryTarget(uint32_t& value);
     // SetChipMode, ConnectChip, then the password check. 0 = chip present and identified,
     // 3 = no chip or bad contact, 1 = password mismatch, another status = not identified, -2.
     int ConnectChipCheck(ChipIdentityReply& block);

@@ -85,13 +85,12 @@ TEST_F(CEmulatorTest, TargetCommandsMoveTheProgramCounter) {
     EXPECT_EQ(emu->StepOver(pc), 0);
     EXPECT_EQ(pc, 0x0102u);
     emu->Close();
-    TargetState state = emu->QueryTarget();
-    EXPECT_EQ(state.run & kEmuRunBit, 0);
-    EXPECT_EQ(state.value, 0x0102u);
+    EXPECT_EQ(emu->QueryTarget(pc) & kEmuRunBit, 0);
+    EXPECT_EQ(pc, 0x0102u);
     EXPECT_EQ(emu->Run(), 0);
-    EXPECT_NE(emu->QueryTarget().run & kEmuRunBit, 0);
+    EXPECT_NE(emu->QueryTarget(pc) & kEmuRunBit, 0);
     EXPECT_EQ(emu->Halt(), 0);
-    EXPECT_EQ(emu->QueryTarget().run & kEmuRunBit, 0);
+    EXPECT_EQ(emu->QueryTarget(pc) & kEmuRunBit, 0);
     EXPECT_EQ(emu->StepOut(), 0);
     EXPECT_EQ(emu->Halt(), 0);
     EXPECT_EQ(emu->AbortOperation(), 0);
@@ -99,7 +98,8 @@ TEST_F(CEmulatorTest, TargetCommandsMoveTheProgramCounter) {
     EXPECT_EQ(emu->LoadPatternBlock(0, pattern, 3), 0);
     EXPECT_EQ(emu->EraseChip(static_cast<uint16_t>(device.rom.size)), 0);
     ASSERT_EQ(sim.Control("emu", "runaway=1"), "ok");
-    EXPECT_EQ(emu->QueryTarget().value, kEmuTargetLost);
+    emu->QueryTarget(pc);
+    EXPECT_EQ(pc, kEmuTargetLost);
 }
 
 TEST_F(CEmulatorTest, RegistersAreReadInRunsAndMaskedToTheirWidth) {
@@ -158,8 +158,9 @@ TEST_F(CEmulatorTest, AnAbsentDeviceFailsEveryRoutineWithItsBox) {
                          &CEmulator::AbortOperation})
         EXPECT_EQ((emu.get()->*routine)(), kEmuFailed);
     EXPECT_EQ(emu->EraseChip(1), kEmuFailed);
-    TargetState state = emu->QueryTarget();
-    EXPECT_EQ(state.run, kEmuUnreachable);
+    uint32_t value = 0x1234;
+    EXPECT_EQ(emu->QueryTarget(value), kEmuUnreachable);
+    EXPECT_EQ(value, 0x1234u);  // left as it was
     ChipIdentityReply block;
     EXPECT_EQ(emu->ConnectChipCheck(block), kEmuFailed);
     EXPECT_EQ(emu->WriteRegisterValue(0x20, 1, 1), kEmuFailed);
@@ -175,7 +176,8 @@ TEST_F(CEmulatorTest, ASilentDeviceFailsWithMinusTwoAndTheReadBoxes) {
     Connect();
     ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
     EXPECT_EQ(emu->Run(), kEmuFailed);
-    EXPECT_EQ(emu->QueryTarget().run, kEmuUnreachable);
+    uint32_t value = 0;
+    EXPECT_EQ(emu->QueryTarget(value), kEmuUnreachable);
     EXPECT_EQ(emu->ReadRegisters(device.registerGroups[0].registers), kEmuFailed);
     EXPECT_EQ(emu->ReadPc(), kEmuFailed);
     ASSERT_EQ(emu->Open(), 0);

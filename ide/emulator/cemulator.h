@@ -145,6 +145,7 @@ public:
 private:
     class Opening;
     int OpenOrBox(const char* boxKey, bool& mine);
+    void ErrorBox(const char* key);
     int Exchange(const std::vector<uint8_t>& request, uint8_t* reply, std::size_t n);
     int OneByteCommand(uint8_t code, const std::vector<uint8_t>& args = {});
     int PcCommand(uint8_t code, uint32_t& pc);

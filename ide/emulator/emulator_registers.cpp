@@ -19,12 +19,14 @@ uint32_t MaskToWidth(uint32_t value, int bits) {
 
 }  // namespace
 
+void CEmulator::ErrorBox(const char* key) { host_.Error(Text(key), Text("common.error_caption")); }
+
 // Opens the device unless the caller did (`mine` tells which); a failed opening shows the box.
 int CEmulator::OpenOrBox(const char* boxKey, bool& mine) {
     mine = !IsOpen();
     if (mine && Open() != 0) {
         mine = false;
-        host_.Error(Text(boxKey));
+        ErrorBox(boxKey);
         return kEmuFailed;
     }
     return 0;
@@ -101,7 +103,7 @@ int CEmulator::ReadRegisters(std::vector<_GUI_REGISTER>& registers) {
         i += n;
     }
     if (mine) Close();
-    if (rc != 0) host_.Error(Text("emulator.read_sfr_error"));
+    if (rc != 0) ErrorBox("emulator.read_sfr_error");
     return rc;
 }
 
@@ -114,7 +116,7 @@ int CEmulator::ReadPc() {
     int rc = ReadMemoryBlock(pc.address, bytes, 2);
     if (mine) Close();
     if (rc != 0) {
-        host_.Error(Text("emulator.read_pc_error"));
+        ErrorBox("emulator.read_pc_error");
         return kEmuFailed;
     }
     pc.value = static_cast<uint32_t>(bytes[0] | bytes[1] << 8);

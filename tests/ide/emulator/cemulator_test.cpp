@@ -25,8 +25,11 @@ TEST_F(CEmulatorTest, IdentityBlockFollowsTheChipAndTheOperation) {
         EXPECT_EQ(MakeChipIdentity(device, IdentityUse::ChipCheck), c.chipCheck);
         EXPECT_EQ(ProgramAddress(device, 0x123), 0x246u);
     }
-    EXPECT_EQ(PasswordAddress(device), 0x8000u + (device.option.header[36] | device.option.header[37] << 8) / 2 -
-                                           device.password.passWDSize / 2u);
+    // Class 3: below the middle of the option area (W = 0x140 bytes here).
+    device.option.header[36] = 0x40;
+    device.option.header[37] = 0x01;
+    device.password.passWDSize = 8;
+    EXPECT_EQ(PasswordAddress(device), 0x8000u + 0xA0 - 4);
     Load("QX8K16");
     EXPECT_EQ(PasswordAddress(device), kEmuPasswordBase);
 }

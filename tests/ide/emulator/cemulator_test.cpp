@@ -174,21 +174,26 @@ TEST_F(CEmulatorTest, AnAbsentDeviceFailsEveryRoutineWithItsBox) {
                                                     "Download code error4!", "Download code error6!"}));
 }
 
-TEST_F(CEmulatorTest, ASilentDeviceFailsWithMinusTwoAndTheReadBoxes) {
+// No reply, or one later than the time-out.
+TEST_F(CEmulatorTest, ASilentOrLateDeviceFailsWithMinusTwoAndTheReadBoxes) {
     Serve();
     Connect();
-    ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
-    EXPECT_EQ(emu->Run(), kEmuFailed);
-    uint32_t value = 0;
-    EXPECT_EQ(emu->QueryTarget(value), kEmuUnreachable);
-    EXPECT_EQ(emu->ReadRegisters(device.registerGroups[0].registers), kEmuFailed);
-    EXPECT_EQ(emu->ReadPc(), kEmuFailed);
-    ASSERT_EQ(emu->Open(), 0);
-    uint32_t pc = 0;
-    EXPECT_EQ(emu->StepInto(pc), kEmuFailed);
-    EXPECT_EQ(pc, kEmuTargetLost);
-    emu->Close();
-    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Read SFR Error!", "Read PC Error!"}));
+    for (const char* fault : {"noreply=1", "noreply=0;delay_ms=600"}) {
+        SCOPED_TRACE(fault);
+        ASSERT_EQ(sim.Control("emu", fault), "ok");
+        host.boxes.clear();
+        EXPECT_EQ(emu->Run(), kEmuFailed);
+        uint32_t value = 0;
+        EXPECT_EQ(emu->QueryTarget(value), kEmuUnreachable);
+        EXPECT_EQ(emu->ReadRegisters(device.registerGroups[0].registers), kEmuFailed);
+        EXPECT_EQ(emu->ReadPc(), kEmuFailed);
+        ASSERT_EQ(emu->Open(), 0);
+        uint32_t pc = 0;
+        EXPECT_EQ(emu->StepInto(pc), kEmuFailed);
+        EXPECT_EQ(pc, kEmuTargetLost);
+        emu->Close();
+        EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Read SFR Error!", "Read PC Error!"}));
+    }
 }
 
 }  // namespace

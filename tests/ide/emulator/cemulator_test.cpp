@@ -75,7 +75,9 @@ TEST_F(CEmulatorTest, PasswordAreaMustHoldTheOldPasswordUnlessBlank) {
 }
 
 TEST_F(CEmulatorTest, TargetCommandsMoveTheProgramCounter) {
-    Serve();
+    // A short step budget: Step Out on erased memory never returns, and the emulator must answer
+    // within the test's time-out also in slow (sanitizer) builds.
+    Serve("step_budget=1000");
     Connect();
     ASSERT_EQ(emu->Reset(), 0);
     ASSERT_EQ(emu->WriteRegisterValue(0x9000, 0x0100, 2), 0);

@@ -72,7 +72,8 @@ function(qx_fuzz name)
     endif()
     add_test(NAME ${name}
              COMMAND ${name} -max_total_time=${A_SECONDS} -rss_limit_mb=2048 ${corpus_args})
-    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+    # Alone, so a fuzzer that keeps a core busy never slows the time-bound device tests.
+    set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 300 RUN_SERIAL TRUE)
 endfunction()
 
 # Links every core library registered so far (used by qxcli and the programs).

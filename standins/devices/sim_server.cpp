@@ -39,6 +39,9 @@ struct SimServer::Connection {
     std::string out;                  // replies gathered while one read is handled
     std::chrono::steady_clock::time_point lastDue;  // replies leave in order
     bool closed = false;
+    // The host stopped reading (it closed after a failed transfer): replies are dropped, but the
+    // reports it had already sent are still carried out, as a device works through its queue.
+    bool peerGone = false;
 };
 
 struct SimServer::Pending {
@@ -227,7 +230,7 @@ void SimServer::HandleOutput(Connection& c, const std::string& report) {
 }
 
 void SimServer::Flush(Connection& c) {
-    if (!c.closed && !c.out.empty() && !SendAll(c.fd, c.out, 1000)) c.closed = true;
+    if (!c.closed && !c.peerGone && !c.out.empty() && !SendAll(c.fd, c.out, 1000)) c.peerGone = true;
     c.out.clear();
 }
 
@@ -236,7 +239,8 @@ void SimServer::DeliverDue() {
     std::erase_if(pending_, [&](const Pending& p) {
         if (p.due > now) return false;
         for (auto& c : connections_)
-            if (c->id == p.connection && !c->closed && !SendAll(c->fd, p.frame, 1000)) c->closed = true;
+            if (c->id == p.connection && !c->closed && !c->peerGone && !SendAll(c->fd, p.frame, 1000))
+                c->peerGone = true;
         return true;
     });
 }

@@ -8,6 +8,16 @@
 
 namespace qx::burn {
 
+void ReadSwitchesFromOptions(BurnJob& job) {
+    auto byteAt = [&](std::size_t i) -> uint8_t {
+        return i < job.writerOptions.size() ? job.writerOptions[i] : 0;
+    };
+    job.verify = byteAt(kWoVerify) != 0;
+    job.programSwitch = byteAt(kWoProgram) != 0;
+    job.blankCheck = byteAt(kWoBlank) != 0;
+    job.buzzer = (byteAt(kWoBuzzer) & 0x80) != 0;
+}
+
 const TranslatorDevice* FindChip(const TranslatorCatalogue& catalogue, std::string_view name) {
     auto it = catalogue.find(ToUpperAscii(name));
     return it == catalogue.end() ? nullptr : &it->second;
@@ -51,13 +61,7 @@ BurnJob FreshJob(const TranslatorDevice& dev, const BurnEnvironment& env) {
                 job.writerOptions.begin());
     job.rolling = dev.rolling.bytes;
 
-    auto byteAt = [&](std::size_t i) -> uint8_t {
-        return i < job.writerOptions.size() ? job.writerOptions[i] : 0;
-    };
-    job.verify = byteAt(kWoVerify) != 0;
-    job.programSwitch = byteAt(kWoProgram) != 0;
-    job.blankCheck = byteAt(kWoBlank) != 0;
-    job.buzzer = (byteAt(kWoBuzzer) & 0x80) != 0;
+    ReadSwitchesFromOptions(job);
     job.loadEeprom = true;
     job.headerFlags &= 0xF0;
 

@@ -59,6 +59,9 @@ struct BurnJob {
 };
 
 // The chip's record, or nullptr when the catalogue lacks the name (any case).
+// The verify, program, blank-check and buzzer switches as the writer option block holds them.
+void ReadSwitchesFromOptions(BurnJob& job);
+
 const TranslatorDevice* FindChip(const TranslatorCatalogue& catalogue, std::string_view name);
 
 Status SelectChip(BurnJob& job, const TranslatorCatalogue& catalogue, std::string_view name,

@@ -49,13 +49,7 @@ std::optional<Error> ReadWriterOptions(const ParsedWriterFile& f, BurnJob& job,
     if (hasLayoutId &&
         (e->size < kWoLayoutId + 2 || Get16(&job.writerOptions[kWoLayoutId]) != deviceLayout))
         return LoadFailure(ctx, "    ErrCode:007", kErrLayoutId);
-    auto byteAt = [&](std::size_t i) -> uint8_t {
-        return i < job.writerOptions.size() ? job.writerOptions[i] : 0;
-    };
-    job.verify = byteAt(kWoVerify) != 0;
-    job.programSwitch = byteAt(kWoProgram) != 0;
-    job.blankCheck = byteAt(kWoBlank) != 0;
-    job.buzzer = (byteAt(kWoBuzzer) & 0x80) != 0;
+    ReadSwitchesFromOptions(job);
     return std::nullopt;
 }
 

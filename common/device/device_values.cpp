@@ -1,18 +1,10 @@
 #include "common/device/device_values.h"
 
+#include "common/platform/text_lines.h"
+
 namespace qx {
 
-std::vector<std::string_view> SplitValueList(std::string_view text) {
-    std::vector<std::string_view> tokens;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find_first_of(" \t,\r\n", pos);
-        if (end == std::string_view::npos) end = text.size();
-        if (end > pos) tokens.push_back(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return tokens;
-}
+std::vector<std::string_view> SplitValueList(std::string_view text) { return SplitTokens(text, " \t,\r\n"); }
 
 uint32_t ParseHexText(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);

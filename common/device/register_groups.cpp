@@ -9,18 +9,6 @@
 namespace qx {
 namespace {
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        std::size_t end = line.find_first_of(" \t", pos);
-        if (end == std::string_view::npos) end = line.size();
-        if (end > pos) fields.push_back(line.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return fields;
-}
-
 uint32_t DecimalField(std::string_view field) {
     auto v = ParseProfileNumber(field);
     return v ? static_cast<uint32_t>(*v) : 0;
@@ -30,7 +18,7 @@ uint32_t DecimalField(std::string_view field) {
 }  // namespace
 
 bool ParseRegisterLine(std::string_view line, _GUI_REGISTER& reg) {
-    std::vector<std::string_view> f = SplitFields(line);
+    std::vector<std::string_view> f = SplitTokens(line);
     if (f.size() < 7) return false;
     reg.name = std::string(f[0].substr(0, kRegisterNameMax));
     reg.field2 = static_cast<uint8_t>(DecimalField(f[1]));

@@ -12,4 +12,8 @@ namespace qx {
 std::vector<std::string_view> SplitLineViews(std::string_view text);
 std::vector<std::string> SplitLines(std::string_view text);
 
+// The non-empty runs of `text` between any of the `separators` (" \t" splits at blanks and
+// tabs; runs of separators count as one).
+std::vector<std::string_view> SplitTokens(std::string_view text, std::string_view separators = " \t");
+
 }  // namespace qx

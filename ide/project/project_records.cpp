@@ -3,22 +3,11 @@
 #include <charconv>
 #include <vector>
 
+#include "common/platform/text_lines.h"
 #include "common/text/text.h"
 
 namespace qx {
 namespace {
-
-std::vector<std::string_view> SplitBlanks(std::string_view s) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        std::size_t start = i;
-        while (i < s.size() && s[i] != ' ' && s[i] != '\t') ++i;
-        if (i > start) out.push_back(s.substr(start, i - start));
-    }
-    return out;
-}
 
 // The whole token as a decimal int (an optional sign, then digits only).
 std::optional<int> WholeInt(std::string_view token) {
@@ -38,7 +27,7 @@ std::string_view Trimmed(std::string_view s) {
 }  // namespace
 
 std::optional<_LINEFLAG> ParseBreakpoint(std::string_view value) {
-    auto tokens = SplitBlanks(value.substr(0, 63));
+    auto tokens = SplitTokens(value.substr(0, 63));
     if (tokens.size() < 3) return std::nullopt;
     auto file = WholeInt(tokens[0]);
     auto line = WholeInt(tokens[1]);
@@ -69,7 +58,7 @@ std::optional<OpenWindowRecord> ParseOpenWindow(std::string_view value) {
     if (bar == std::string_view::npos) return std::nullopt;
     std::string_view path = Trimmed(value.substr(bar + 1));
     if (path.empty()) return std::nullopt;
-    auto tokens = SplitBlanks(value.substr(0, bar));
+    auto tokens = SplitTokens(value.substr(0, bar));
     int numbers[5] = {kWindowNormal, 0, 0, 0, 0};
     for (std::size_t i = 0; i < tokens.size() && i < 5; ++i) numbers[i] = WholeInt(tokens[i]).value_or(numbers[i]);
     OpenWindowRecord w{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], std::string(path)};

@@ -19,6 +19,7 @@
 #include "common/device/cdevice.h"
 #include "common/hid/hid.h"
 #include "common/host/host.h"
+#include "ide/emulator/debug_state.h"
 
 namespace qx {
 
@@ -83,6 +84,11 @@ public:
     void SetDeviceTable(HidDeviceTable table) { table_ = std::move(table); }
     void SetTimeoutMs(uint32_t ms) { timeoutMs_ = ms; }
     bool LongReply() const { return current_.longReply != 0; }
+
+    // The debug state lives with the emulator object: chip operations and the debug session
+    // both set it, the status bar and the command rules read it.
+    DebugState State() const { return state_; }
+    void SetState(DebugState state) { state_ = state; }
 
     // An opening for a sequence of memory routines: 0 or -2.
     int Open();
@@ -157,6 +163,7 @@ private:
     CDevice& device_;
     Host& host_;
     uint32_t timeoutMs_ = kHidDefaultTimeoutMs;
+    DebugState state_ = DebugState::Edit;
 };
 
 }  // namespace qx

@@ -1,0 +1,89 @@
+// The watch view's data: three watch lists ("Watch1" .. "Watch3") shown as trees with the columns
+// "Name", "Address", "Value". Each watched name is looked up in the symbol table; its bytes are
+// read from data memory and shown by type: the XC8 type codes (structures, unions and arrays as
+// child rows, bit-fields), or for assembly and older-compiler symbols of up to 4 bytes the sum
+// of their bytes (locals held in registers read from those registers). A typed value is written
+// back byte by byte, least significant first.
+//
+// Refresh returns 0, or -2 when the device cannot be opened or a read fails (the previous rows
+// stay; the caller reports it). WriteValue returns 0 when written, kViewRefused for a row without
+// a value or a text that is no number in the current base, -2 when the device is absent (box
+// "Download code error5!") or the emulator's non-zero status byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/device/cdevice.h"
+#include "ide/build/build_inputs.h"
+#include "ide/debuginfo/debug_records.h"
+#include "ide/emulator/cemulator.h"
+#include "ide/emulator/views/register_view.h"
+#include "ide/project/project_records.h"
+
+namespace qx {
+
+inline constexpr std::size_t kWatchTabs = 3;
+
+// One row of a watch tree. Rows are in display order; `parent` is the index of the parent row
+// (-1 for a watched name) and `depth` its level.
+struct WatchRow {
+    std::string name;
+    std::string address;  // "0x%04X", "" when the name is no symbol (or a symbol of > 4 bytes)
+    std::string value;    // "" for names, structures, unions and arrays
+    int parent = -1;
+    int depth = 0;
+    // What a write reaches (empty `bytes`: the row cannot be written).
+    int typeCode = kTypeUnknown;   // kTypeUnknown: an unsigned number of bytes.size() bytes
+    std::vector<uint32_t> bytes;   // emulator addresses, least significant byte first
+    int bitWidth = 0;              // > 0: a bit-field (or a bit) inside bytes[0..]
+    int bitPosition = 0;
+    uint64_t raw = 0;              // the bytes last read, least significant first
+};
+
+// The "Value" text of `size` bytes (least significant first) with an XC8 type code, decimal or
+// hexadecimal display; "" for a type code outside the table.
+std::string FormatTypedValue(int typeCode, uint64_t raw, bool hex);
+// A bit-field's value (already shifted down and masked): "%ld" or "0x%02X".
+std::string FormatBitFieldValue(uint64_t bits, bool hex);
+// Assembly and older-compiler symbols: "%I64d" of the sum, or "0x%0<2 x size>X".
+std::string FormatPlainValue(uint64_t value, uint32_t size, bool hex);
+// The byte count of an XC8 basic type (bit: 1), 0 for an unknown code.
+uint32_t TypeByteCount(int typeCode);
+
+class WatchView {
+public:
+    WatchView(CEmulator& emulator, const CDevice& device) : emu_(emulator), device_(device) {}
+
+    // What the rows are built from: the debug tables' symbols (may be null: every name then
+    // shows only its name) and the tool chain of the project.
+    void SetSymbols(const SymbolTable* symbols, ToolChain chain);
+    void SetHexDisplay(bool hex) { hex_ = hex; }
+    bool HexDisplay() const { return hex_; }
+    // The tab shown (0 .. 2).
+    void SetCurrent(std::size_t tab) { current_ = tab < kWatchTabs ? tab : 0; }
+    std::size_t Current() const { return current_; }
+
+    // Rebuilds the rows of the current tab from `list`, reading every symbol's bytes.
+    int Refresh(const std::vector<_WATCH>& list);
+    const std::vector<WatchRow>& Rows(std::size_t tab) const { return rows_[tab < kWatchTabs ? tab : 0]; }
+    const std::vector<WatchRow>& Rows() const { return rows_[current_]; }
+
+    // Parses `text` in the current base (decimal numbers may be negative; float types take a
+    // decimal fraction) and writes the row's bytes with WriteRegisterValue, one byte at a time.
+    int WriteValue(std::size_t row, std::string_view text);
+
+private:
+    CEmulator& emu_;
+    const CDevice& device_;
+    const SymbolTable* symbols_ = nullptr;
+    ToolChain chain_ = ToolChain::Assembly;
+    bool hex_ = false;
+    std::size_t current_ = 0;
+    std::array<std::vector<WatchRow>, kWatchTabs> rows_;
+};
+
+}  // namespace qx

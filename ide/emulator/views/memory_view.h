@@ -43,7 +43,7 @@ struct MemoryRow {
 };
 
 // The tab text of a grid: "Code", "Data", "EEPCode".
-const char* MemoryGridName(MemoryGrid grid);
+const std::string& MemoryGridName(MemoryGrid grid);
 
 class MemoryView {
 public:

@@ -53,6 +53,10 @@ std::string FormatBitFieldValue(uint64_t bits, bool hex);
 std::string FormatPlainValue(uint64_t value, uint32_t size, bool hex);
 // The byte count of an XC8 basic type (bit: 1), 0 for an unknown code.
 uint32_t TypeByteCount(int typeCode);
+// A typed value for a field of `bits` bits: decimal (a leading "-" gives the two's complement;
+// float types take a decimal fraction and give its single-precision bits) or hexadecimal (an
+// optional "0x"). False when the text is no number in that base or does not fit the field.
+bool ParseWatchValue(std::string_view text, bool hex, int typeCode, int bits, uint64_t& raw);
 
 class WatchView {
 public:
@@ -77,6 +81,10 @@ public:
     int WriteValue(std::size_t row, std::string_view text);
 
 private:
+    // The rows of one watched symbol (inside the caller's opening): 0 or -2.
+    int AddXc8(std::vector<WatchRow>& rows, const _SYMBOL& symbol, const std::string& name, uint32_t ramStart);
+    int AddPlain(std::vector<WatchRow>& rows, const _SYMBOL& symbol, const std::string& name, uint32_t ramStart);
+
     CEmulator& emu_;
     const CDevice& device_;
     const SymbolTable* symbols_ = nullptr;

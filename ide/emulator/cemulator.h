@@ -94,6 +94,8 @@ public:
     int Open();
     void Close();
     bool IsOpen() const { return current_.IsOpen(); }
+    // The name of the device-table entry last opened (the product-name fragment).
+    const std::string& DeviceName() const { return current_.name; }
 
     // --- Inside the caller's opening ---
     int SetChipMode();  // 0 or -2; sets the long-reply flag from the reply

@@ -160,7 +160,10 @@ int CEmulator::WritePipelined(uint32_t start, const uint8_t* data, std::size_t l
         if (k >= kEmuPipelineDepth)
             if (int status = readOne(); status != 0) return status;
         std::size_t n = std::min(kEmuChunk, length - k * kEmuChunk);
-        if (WriteMemoryNoReply(ChunkAddress(start, k, mode), data + k * kEmuChunk, n) != 0) return kEmuFailed;
+        if (WriteMemoryNoReply(ChunkAddress(start, k, mode), data + k * kEmuChunk, n) != 0) {
+            if (failure) *failure = WriteFailure{k, 0, {}};  // no reply: the chunk was never sent
+            return kEmuFailed;
+        }
     }
     while (answered < chunks)
         if (int status = readOne(); status != 0) return status;

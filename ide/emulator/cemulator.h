@@ -63,7 +63,8 @@ struct ChipIdentityReply {
 };
 
 // The reply of a failed write: 1 byte (status) or 7 (status, buffer lo/hi, chip lo/hi,
-// address lo/hi); `chunk` is the chunk whose status it was.
+// address lo/hi); `chunk` is the chunk whose status it was. A pipelined chunk that could not be
+// sent has replyLength 0.
 struct WriteFailure {
     std::size_t chunk = 0;
     std::size_t replyLength = 1;
@@ -115,6 +116,8 @@ public:
     int StepInto(uint32_t& pc);  // 0 or -2 (pc is then kEmuTargetLost)
     int StepOver(uint32_t& pc);
     int ReadRegisterValue(const _GUI_REGISTER& reg, uint32_t& value);  // 1-4 bytes, LE
+    // The password area: 0 when it is all 0xFF or its text is Pass_OLD, 1 otherwise, or -2.
+    int CheckPassword();
     int GetFirmwareVersion(std::string& text);  // SetChipMode first, as every caller does
     // 8 reply bytes; the chip id is bytes 3 (high) and 2 (low).
     int GetChipId(const std::array<uint8_t, 4>& identity, uint16_t& chipId);
@@ -157,7 +160,6 @@ private:
     int Exchange(const std::vector<uint8_t>& request, uint8_t* reply, std::size_t n);
     int OneByteCommand(uint8_t code, const std::vector<uint8_t>& args = {});
     int PcCommand(uint8_t code, uint32_t& pc);
-    int CheckPassword();
     int ReadRun(std::vector<_GUI_REGISTER>& registers, std::size_t first, std::size_t count);
 
     HidDeviceTable table_;

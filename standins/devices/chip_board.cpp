@@ -110,6 +110,8 @@ BoardSlot& ChipBoard::slot() {
 void ChipBoard::EraseChip() {
     if (!current_) return;
     slot().chip = Blank(*current_);
+    // A class-3 chip has one set of memories, which programming and download both reach.
+    if (current_->memClass == 3) slot().emulator = Blank(*current_);
 }
 
 void ChipBoard::Save(StateBlob& blob) const {

@@ -58,7 +58,7 @@ public:
     const ChipInfo* current() const { return current_; }
     BoardSlot& slot();  // memories of the current chip (created blank)
 
-    // Erases the chip's own memories to the blank state.
+    // Erases the chip's own memories to the blank state (for class 3, the one set it has).
     void EraseChip();
 
     void Save(StateBlob& blob) const;

@@ -1,0 +1,92 @@
+// ChipOperations: the whole-chip operations the emulator carries out as a programmer (program,
+// verify, blank check, erase), the download of a program into the emulated chip for
+// debugging, and clearing the emulated data memory. Each is one strictly sequential exchange
+// with the emulator through CEmulator; every line goes into the host's Build list (a "\n" in a
+// text starts a new line), every failure shows its box, and the progress bar follows the chunks.
+//
+// Results: every operation returns true on success and false on failure; the output lines and
+// boxes say why. Nothing is retried. Success sets the debug state to Edit (download: Debug).
+// The image is the program image (ROM Size x 2 bytes, low byte of each word first); blank
+// check and erase use only its length.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/device/cdevice.h"
+#include "common/host/host.h"
+#include "ide/emulator/cemulator.h"
+#include "ide/emulator/debug_state.h"
+
+namespace qx {
+
+// The word an erased chip reads: 0x0000 for memory-type classes 0x03, 0x83 and 0xC3, 0xFFFF
+// for every other class (0x43 included).
+uint16_t BlankCheckWord(const CDevice& device);
+
+// The emulator's address of the option area when programming: addresses above 0x9000 are
+// lowered by 0x1100; others are kept.
+uint32_t ProgrammingOptionAddress(uint32_t address);
+
+class ChipOperations {
+public:
+    ChipOperations(CEmulator& emulator, CDevice& device, Host& host)
+        : emu_(emulator), device_(device), host_(host) {}
+
+    bool BlankCheck(const std::vector<uint8_t>& image);
+    bool Verify(const std::vector<uint8_t>& image);
+    // Download sets every breakpoint of `breakpoints` again after loading the program.
+    bool Download(const std::vector<uint8_t>& image, const std::vector<_BREAKPOINT>& breakpoints);
+    bool Program(const std::vector<uint8_t>& image);
+    bool Erase(const std::vector<uint8_t>& image);
+    // Fills the data memory (RAM Start .. Start + Size - 1) with 0xFF.
+    bool ClearMemory();
+
+    // Run by Download right after the firmware-version gate (the update reminder check).
+    std::function<void()> updateCheck;
+    // Run after a successful ClearMemory (refreshes every debug view).
+    std::function<void()> refreshViews;
+    // Waits `ms` milliseconds (the pauses after an erase and an aborted read); tests shorten it.
+    std::function<void(int ms)> pause;
+
+private:
+    enum class Target { Download, Program };
+    struct WriteTexts;
+
+    // Output and boxes.
+    void Print(const std::string& text);
+    void ErrorBox(const std::string& text);
+    void PlainBox(const std::string& text);
+    void Progress(int pos) { host_.ProgressPos(pos); }
+    void Wait(int ms);
+
+    // Chip preparation (chip_prepare.cpp): pattern upload, then the identity check. Returns the
+    // result of ConnectChipCheck; result 1 has shown "Chip Password Error!".
+    int PrepareChip(IdentityUse use, ChipIdentityReply& reply);
+    void PrintIdentity(const ChipIdentityReply& reply);
+    // Download and programming only; false when the operation is refused (box shown).
+    bool FirmwareGate();
+    // The password area: 0 = blank or Pass_OLD, 1 = another password, -2 = unreadable.
+    // `anyPassword` counts any non-blank content as a password.
+    int CheckPasswordArea(bool anyPassword);
+
+    // Download and programming (chip_program.cpp).
+    bool LoadProgram(Target target, const std::vector<uint8_t>& image);
+    bool WriteCode(Target target, const std::vector<uint8_t>& image, const WriteTexts& texts);
+    bool WriteEeprom(const WriteTexts& texts);
+    bool WriteOptionArea(Target target, const WriteTexts& texts);
+    bool WriteClass3OptionArea(uint32_t start, const WriteTexts& texts);
+    bool WriteBytes(uint32_t address, const std::vector<uint8_t>& bytes, const char* failureKey);
+    // The ADDR/ChipData/BufferData line of a failed write of `n` bytes at `address`.
+    void PrintWriteFailure(int rc, uint32_t address, const uint8_t* data, std::size_t n, const WriteFailure& failure);
+    bool SendPostProgramming();  // false when a payload could not be sent
+    bool SetBreakpoints(const std::vector<_BREAKPOINT>& breakpoints);
+
+    CEmulator& emu_;
+    CDevice& device_;
+    Host& host_;
+};
+
+}  // namespace qx

@@ -142,6 +142,13 @@ bool ReadBytes(CEmulator& emu, uint32_t address, std::size_t n, std::vector<uint
 
 }  // namespace
 
+bool AddWatch(std::vector<_WATCH>& list, std::string_view selection) {
+    selection = views::TrimBlanks(selection);
+    if (selection.empty() || selection.find_first_of("\r\n") != std::string_view::npos) return false;
+    list.push_back({std::string(selection), 0});
+    return true;
+}
+
 void WatchView::SetSymbols(const SymbolTable* symbols, ToolChain chain) {
     symbols_ = symbols;
     chain_ = chain;

@@ -58,6 +58,10 @@ uint32_t TypeByteCount(int typeCode);
 // optional "0x"). False when the text is no number in that base or does not fit the field.
 bool ParseWatchValue(std::string_view text, bool hex, int typeCode, int bits, uint64_t& raw);
 
+// "Add Watch": the selected text (blanks around it dropped) appended to `list`; false, with
+// nothing added, for an empty selection or one that spans lines.
+bool AddWatch(std::vector<_WATCH>& list, std::string_view selection);
+
 class WatchView {
 public:
     WatchView(CEmulator& emulator, const CDevice& device) : emu_(emulator), device_(device) {}

@@ -104,13 +104,18 @@ TEST(ViewFormat, RegisterRows) {
     EXPECT_EQ(row.bin, "101");
 }
 
-TEST(ViewFormat, EepromFileImageAndWords) {
+TEST(ViewFormat, EepromFileWatchListAndRefreshBits) {
     EXPECT_EQ(EepromFileImage({1, 2, 3, 4}), std::string("\x01\x02\x03\x04\x00", 5));
     // Word k comes from bytes 2k, 2k + 1 only while 2k < length - 1.
     std::string file("\x11\x22\x33\x44\x55", 5);
     EXPECT_EQ(EepromWordsOfFile(file, 4), (std::vector<uint16_t>{0x2211, 0x4433, 0, 0}));
     EXPECT_EQ(EepromWordsOfFile(std::string("\x11", 1), 2), (std::vector<uint16_t>{0, 0}));
     EXPECT_EQ(EepromWordsOfFile({}, 1), (std::vector<uint16_t>{0}));
+    std::vector<_WATCH> list;
+    EXPECT_TRUE(AddWatch(list, " counter\t"));
+    EXPECT_FALSE(AddWatch(list, "a\nb"));  // a selection over two lines
+    EXPECT_FALSE(AddWatch(list, "  "));
+    EXPECT_EQ(list, (std::vector<_WATCH>{{"counter", 0}}));
     EXPECT_EQ(ExpandRefreshRequest(kRefreshAll), 0x107u);
     EXPECT_EQ(ExpandRefreshRequest(0x10103), 0x107u);
     EXPECT_EQ(ExpandRefreshRequest(kRefreshAfterEdit | 0x80), 0x103u);

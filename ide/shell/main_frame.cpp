@@ -56,6 +56,7 @@ CMainFrame::CMainFrame(CIDEApp& app, QWidget* parent)
     CreateMenus();
     CreateToolBars();
     CreateStatusBar();
+    CreateFirmwareCommands();
     host_.SetOutput(output_);
     host_.SetProgress(progress_);
     RestoreLayout();

@@ -50,8 +50,8 @@ enum Cmd : int {
     ID_STEP_OUT = 32810, ID_RUN_TO_CURSOR = 32811, ID_RESET = 32812, ID_STOP_DEBUG = 32813, ID_CLEAR_MEMORY = 32814,
     ID_PROGRAM_IC = 32815, ID_VERIFY_IC = 32816, ID_BLANK_CHECK_IC = 32817, ID_ERASE_CHECK_IC = 32818,
     ID_CHIP_SELECT = 32834, ID_CHIP_CONFIGURATION = 32835, ID_CHIP_PASSWORD = 32848,
-    ID_LANGUAGE = 32819, ID_APP_ABOUT = 57664, ID_VIEW_DOCUMENT = 32820, ID_FIRMWARE_VERSION = 32821,
-    ID_FIRMWARE_UPDATE = 32822,
+    ID_LANGUAGE = 32819, ID_APP_ABOUT = 57664, ID_VIEW_DOCUMENT = 32820, ID_FIRMWARE_VERSION = 32837,
+    ID_FIRMWARE_UPDATE = 32838,
 };
 
 class CMainFrame : public QMainWindow {
@@ -104,6 +104,7 @@ private:
     void CreateToolBars();
     void CreateStatusBar();
     void CreateDocks();
+    void CreateFirmwareCommands();  // main_frame_firmware.cpp
     QAction* Add(int id, const char* textKey, const char* icon = nullptr, const QString& shortcut = {});
     void Bind(int id, void (CMainFrame::*slot)());
     QDockWidget* MakeDock(const QString& title, const char* name, QWidget* widget, Qt::DockWidgetArea area);

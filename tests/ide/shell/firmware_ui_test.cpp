@@ -12,6 +12,7 @@
 #include "standins/devices/devsim_config.h"
 #include "standins/devices/sim_server.h"
 #include "tests/common/net/local_http_server.h"
+#include "tests/ide/shell/ide_instance.h"
 
 using namespace qx;
 
@@ -22,17 +23,7 @@ class FirmwareUiTest : public QObject {
     fs::path home() const { return tmp_.path().toStdString(); }
     fs::path install() const { return home() / "install"; }
 
-    struct Ide {
-        CIDEApp app;
-        std::unique_ptr<CMainFrame> frame;
-        explicit Ide(const fs::path& folder) : app(folder) {
-            QtHost host;
-            host.quiet = true;
-            if (!app.InitInstance(host)) return;
-            frame = std::make_unique<CMainFrame>(app);
-            frame->SetQuiet(true);
-        }
-    };
+    using Ide = test::IdeInstance;
 
     void WriteWebSetting(int port) {
         std::ofstream(install() / "Bin" / "QXTOOLS.INI")

@@ -1,0 +1,112 @@
+// qxcli debug as a separate process reading a script on its standard input, against the
+// simulated emulator: build, download, a breakpoint, stepping over, into and out of a call, the
+// registers the instructions changed, a RAM cell edited under a watch, reset.
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include "tests/standins/devices/sim_test_server.h"
+
+extern char** environ;
+
+namespace qx::test {
+namespace {
+
+class DebugCliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(sample / "qxcli") || !fs::exists(sample / "mcu.packet") ||
+            !fs::exists(sample / "samples" / "Counter16"))
+            GTEST_SKIP() << "the sample installation is not built (qxcli, mcu.packet, samples)";
+        ::setenv("QX_DOCUMENTS_DIR", (root.path() / "documents").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root.path() / "config").c_str(), 1);
+        fs::copy(sample / "samples" / "Counter16", root.path() / "Counter16", fs::copy_options::recursive);
+        prj = (root.path() / "Counter16" / "Counter16.prj").string();
+    }
+
+    // Runs qxcli debug with `script` as its standard input; exit status, output in `out`.
+    int Debug(const std::string& script) {
+        fs::path in = root.path() / "script.txt", outFile = root.path() / "out.txt";
+        EXPECT_TRUE(WriteFileAtomic(in, script).ok());
+        std::vector<std::string> args = {(sample / "qxcli").string(), "--install", sample.string(), "debug", prj};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (rc != 0) return -1;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        auto text = ReadFileBytes(outFile);
+        out = text ? *text : std::string();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Each text must follow the previous one in the output.
+    void ExpectInOrder(const std::vector<std::string>& texts) const {
+        std::size_t at = 0;
+        for (const std::string& t : texts) {
+            std::size_t found = out.find(t, at);
+            ASSERT_NE(found, std::string::npos) << "missing after offset " << at << ": " << t << "\n" << out;
+            at = found + t.size();
+        }
+    }
+
+    fs::path sample = QX_SAMPLE_DIR;
+    TempDir root;
+    std::string prj, out;
+};
+
+TEST_F(DebugCliTest, AScriptStepsThroughTheSample) {
+    SimTestServer sim;
+    sim.Add("emulator", "emu", "reply_us=0", sample);
+    sim.Start();
+    ASSERT_EQ(Debug("download\n"
+                    "break main.asm:18\n"
+                    "run\n"
+                    "next\n"
+                    "registers\n"
+                    "run\n"
+                    "step\n"
+                    "finish\n"
+                    "watch count\n"
+                    "set memory data 0x20 07\n"
+                    "reset\n"
+                    "quit\n"),
+              0)
+        << out;
+    ExpectInOrder({"-------------------- Download Start -------------------------",
+                   "main.asm:9\t        GOTO    main",
+                   "breakpoint at main.asm:18",
+                   "main.asm:18\t        CALL    digit_of",
+                   "main.asm:19\t        MOVAR   DISPLAY",
+                   // digit_of put the segment pattern of 0 into A through the table pointer FSR0
+                   "  0000  PC         0014",
+                   "  0002  A          3F",
+                   "  0004  FSR0       31",
+                   "main.asm:18\t",
+                   "table.asm:8\t        ADDIA   low(segments)",
+                   "main.asm:19\t",
+                   "count = 1  (0x0020)",
+                   "count = 7  (0x0020)",
+                   "main.asm:9\t"});
+}
+
+TEST_F(DebugCliTest, CommandsThatCannotRunMakeTheExitStatusOne) {
+    SimTestServer sim;
+    sim.Add("emulator", "emu", "reply_us=0", sample);
+    sim.Start();
+    EXPECT_EQ(Debug("step\nbreak nowhere.asm:3\nfrobnicate\n"), 1) << out;
+    ExpectInOrder({"step is not available in state Edit", "not a file of the project: nowhere.asm",
+                   "unknown command: frobnicate"});
+}
+
+}  // namespace
+}  // namespace qx::test

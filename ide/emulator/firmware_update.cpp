@@ -116,10 +116,11 @@ FirmwareUpdateReminder::FirmwareUpdateReminder(WebServer server, bool noticeOn, 
 FirmwareUpdateReminder::~FirmwareUpdateReminder() { WaitForTask(kReminderShutdownWait); }
 
 bool FirmwareUpdateReminder::Check(CEmulator& emulator) {
-    if (emulator.Open() != 0) return false;
+    bool mine = !emulator.IsOpen();  // an opening the caller holds is reused and left open
+    if (mine && emulator.Open() != 0) return false;
     std::string version;
     int rc = emulator.GetFirmwareVersion(version);
-    emulator.Close();
+    if (mine) emulator.Close();
     if (rc != 0) return false;
     return CheckVersion(version);
 }

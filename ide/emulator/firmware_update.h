@@ -95,8 +95,8 @@ public:
     FirmwareUpdateReminder& operator=(const FirmwareUpdateReminder&) = delete;
 
     // The check the download runs after its version gate: opens the emulator (nothing more
-    // when that fails), keeps its firmware version text, applies the rules and starts the task.
-    // True when the task was started.
+    // when that fails; an opening the caller holds is reused and left open), keeps its firmware
+    // version text, applies the rules and starts the task. True when the task was started.
     bool Check(CEmulator& emulator);
     // The same rules for a version text already read.
     bool CheckVersion(const std::string& firmwareVersion);

@@ -198,6 +198,12 @@ TEST_F(FirmwareVersionBox, CheckReadsTheEmulatorsVersion) {
     EXPECT_EQ(run.balloons, 1);
     EXPECT_FALSE(emu->IsOpen());
     EXPECT_TRUE(host.boxes.empty());
+
+    // Inside the caller's opening the check leaves it open.
+    ASSERT_EQ(emu->Open(), 0);
+    run.reminder.Check(*emu);
+    EXPECT_TRUE(emu->IsOpen());
+    emu->Close();
 }
 
 // --- The upgrade launcher ---

@@ -18,24 +18,30 @@ constexpr int kAbortPauseMs = 100;
 
 }  // namespace
 
-bool ChipOperations::BlankCheck(const std::vector<uint8_t>& image) {
-    const std::size_t length = image.size();
-    host_.ClearOutput(OutputList::Build);
-    Print(Text("chipops.blank_start"));
-    host_.ProgressRange(0, static_cast<int>(Chunks(length)));
-    ProgressReset reset{host_};
+// The chip prepared for a check of its own memories, then the device opened for the reads.
+bool ChipOperations::OpenForCheck(const char* identityFailedKey) {
     ChipIdentityReply reply;
     int result = PrepareChip(IdentityUse::ChipCheck, reply);
     if (result == kConnectBadPassword) return false;
     if (result != 0) {
         PrintIdentity(reply);
-        Print(Text("chipops.blank_failed_identity"));
+        Print(Text(identityFailedKey));
         return false;
     }
     if (emu_.Open() != 0) {
         ErrorBox(Text("chipops.usb_no_connect"));
         return false;
     }
+    return true;
+}
+
+bool ChipOperations::BlankCheck(const std::vector<uint8_t>& image) {
+    const std::size_t length = image.size();
+    host_.ClearOutput(OutputList::Build);
+    Print(Text("chipops.blank_start"));
+    host_.ProgressRange(0, static_cast<int>(Chunks(length)));
+    ProgressReset reset{host_};
+    if (!OpenForCheck("chipops.blank_failed_identity")) return false;
     const uint16_t blank = BlankCheckWord(device_);
     auto failed = [&](const char* textKey) {
         Print(Text(textKey));
@@ -78,18 +84,7 @@ bool ChipOperations::Verify(const std::vector<uint8_t>& image) {
     Print(Text("chipops.verify_start"));
     host_.ProgressRange(0, static_cast<int>(Chunks(length)));
     ProgressReset reset{host_};
-    ChipIdentityReply reply;
-    int result = PrepareChip(IdentityUse::ChipCheck, reply);
-    if (result == kConnectBadPassword) return false;
-    if (result != 0) {
-        PrintIdentity(reply);
-        Print(Text("chipops.verify_failed_identity"));
-        return false;
-    }
-    if (emu_.Open() != 0) {
-        ErrorBox(Text("chipops.usb_no_connect"));
-        return false;
-    }
+    if (!OpenForCheck("chipops.verify_failed_identity")) return false;
     auto failed = [&](bool box) {
         Print(Text("chipops.verify_failed"));
         if (box) ErrorBox(Text("ide.10008"));

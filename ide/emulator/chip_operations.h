@@ -72,6 +72,9 @@ private:
     // `anyPassword` counts any non-blank content as a password.
     int CheckPasswordArea(bool anyPassword);
 
+    // Blank check and verify: false (texts shown) when the chip cannot be checked.
+    bool OpenForCheck(const char* identityFailedKey);
+
     // Download and programming (chip_program.cpp).
     bool LoadProgram(Target target, const std::vector<uint8_t>& image);
     bool WriteCode(Target target, const std::vector<uint8_t>& image, const WriteTexts& texts);

@@ -294,6 +294,43 @@ TEST_F(DebugSessionTest, LeavingSavesTheViewsAndEnteringRestoresThem) {
     EXPECT_EQ(ui.DebugViewsShown(), (DebugViewSet{true, false, true, false}));
 }
 
+// The sample's outputs read as those of a C project (XC8 for a 14-bit core): without line
+// information for the reset address and for one line after main, and with the function line
+// that gives main's address.
+TEST_F(DebugSessionTest, ACProjectRunsOnToMainAndStepsOverLinesWithoutSource) {
+    ProjectSettings settings = project.Settings();
+    settings.projectType = kCProject;
+    settings.cCompiler = 2;
+    project.SetSettings(settings);
+    fs::path dump = project.OutputDir() / "Counter16.cofv";
+    std::string text = *ReadFileBytes(dump);
+    for (const char* line : {"9        0x0      main.asm\n", "17       0x12     main.asm\n"}) {
+        std::size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << line;
+        text.erase(at, std::string(line).size());
+    }
+    text += "\n  _main  CODE  000f  0010  25  main.asm\n";
+    ASSERT_TRUE(WriteFileAtomic(dump, text).ok());
+    ASSERT_TRUE(tables.Load(DebugProjectOf(MakeBuildInputs(project))));
+    ASSERT_EQ(tables.MainAddress(), 0x10u);
+    ui.OpenAllProjectFiles(project);
+    Serve();
+    Download();  // reset: PC 0 has no line, so the session runs on to main
+    EXPECT_EQ(Current(), At("main.asm", "MOVIR   count,0"));
+    EXPECT_FALSE(session->TemporaryBreakpoint());
+
+    // A step that ends on code without a line is repeated by the poll until a line is reached.
+    session->SetStepLimit(0);
+    session->StepInto();
+    Poll();
+    EXPECT_EQ(Current(), At("main.asm", "CALL    digit_of"));
+    EXPECT_EQ(session->State(), DebugState::Debug);
+
+    // A program counter outside the program's code leaves debugging.
+    session->ShowProgramCounter(0x0F00);
+    EXPECT_EQ(session->State(), DebugState::Edit);
+}
+
 TEST(DebugCommandRules, FollowTheStateAndTheProject) {
     DebugCommandContext edit{DebugState::Edit, true, true, true, true, false};
     DebugCommandContext debug = edit, running = edit, empty = edit;

@@ -42,6 +42,8 @@ Result<std::string> ReadFileBytes(const fs::path& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return Error{SysError("cannot open", path)};
     std::string data;
+    struct stat st {};  // a regular file is read into one buffer of its size
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) data.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

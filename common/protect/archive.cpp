@@ -1,10 +1,11 @@
-// Extracting the sealed tool-chain archive into a folder, and packing a folder into one.
-#include <sys/stat.h>
+// Extracting the sealed tool-chain archive into a folder.
+#include <fcntl.h>
+#include <unistd.h>
 #include <unzip.h>
-#include <zip.h>
 
 #include <algorithm>
-#include <vector>
+#include <cerrno>
+#include <cstring>
 
 #include "common/protect/protect.h"
 #include "common/text/text.h"
@@ -14,14 +15,36 @@ namespace {
 
 constexpr std::size_t kMaxEntryName = 4096;
 
-// Deletes the working copy however the extraction ends.
-struct RemoveOnExit {
-    fs::path path;
-    ~RemoveOnExit() {
-        std::error_code ec;
-        if (!path.empty()) fs::remove(path, ec);
-    }
+// The unsealed ZIP bytes as a stream minizip reads from: no copy of the archive goes to disk.
+struct MemoryStream {
+    std::string_view bytes;
+    std::size_t pos = 0;
 };
+
+voidpf ZCALLBACK MemoryOpen(voidpf opaque, const void*, int) { return opaque; }
+
+uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buf, uLong size) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    std::size_t n = std::min<std::size_t>(size, s->bytes.size() - s->pos);
+    std::memcpy(buf, s->bytes.data() + s->pos, n);
+    s->pos += n;
+    return static_cast<uLong>(n);
+}
+
+uLong ZCALLBACK MemoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
+
+long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    auto* s = static_cast<MemoryStream*>(stream);
+    ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->pos : s->bytes.size();
+    if (offset > s->bytes.size() - base) return -1;
+    s->pos = static_cast<std::size_t>(base + offset);
+    return 0;
+}
+
+int ZCALLBACK MemoryClose(voidpf, voidpf) { return 0; }
+int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
 
 struct UnzipCloser {
     unzFile zip;
@@ -60,6 +83,34 @@ std::optional<EntryInfo> CurrentEntry(unzFile zip, std::string& rawName) {
     return EntryInfo{NativeSeparators(rawName), unixMode && ((info.external_fa >> 16) & 0111) != 0};
 }
 
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Streams the current entry into a new file `out` as it is inflated (the file replaces one of
+// that name, also a program that is still running); a failed entry leaves no file behind.
+Status WriteCurrent(unzFile zip, const fs::path& out, bool executable) {
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return Status::Fail("open");
+    ::unlink(out.c_str());
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, executable ? 0755 : 0644);
+    bool ok = fd >= 0;
+    char buf[65536];
+    int n = 0;
+    while (ok && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) ok = WriteAll(fd, buf, static_cast<std::size_t>(n));
+    ok = unzCloseCurrentFile(zip) == UNZ_OK && ok && n == 0;  // closing checks the CRC
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (ok) return Status::Ok();
+    if (fd >= 0) ::unlink(out.c_str());
+    return Status::Fail("write");
+}
+
 Status ExtractCurrent(unzFile zip, const EntryInfo& entry, const fs::path& target) {
     fs::path out = target / entry.name;
     std::error_code ec;
@@ -68,15 +119,7 @@ Status ExtractCurrent(unzFile zip, const EntryInfo& entry, const fs::path& targe
         return ec ? Status::Fail(ec.message()) : Status::Ok();
     }
     fs::create_directories(out.parent_path(), ec);
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return Status::Fail("open");
-    std::string data;
-    char buf[65536];
-    int n;
-    while ((n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) data.append(buf, static_cast<std::size_t>(n));
-    if (unzCloseCurrentFile(zip) != UNZ_OK || n < 0) return Status::Fail("read");
-    Status written = WriteFileAtomic(out, data, Durability::NoSync);  // scratch: deleted after the build
-    if (written && entry.executable) ::chmod(out.c_str(), 0755);
-    return written;
+    return WriteCurrent(zip, out, entry.executable);
 }
 
 // Walks every entry; `visit` returns a failed Status to stop.
@@ -95,9 +138,13 @@ Status ForEachEntry(unzFile zip, const fs::path& archive, Visit visit) {
     return Status::Ok();
 }
 
-// Opens the unsealed copy, checks every entry name, then extracts them in index order.
-Status ExtractZip(const fs::path& zipPath, const fs::path& archive, const fs::path& target) {
-    unzFile zip = unzOpen64(zipPath.c_str());
+// Opens the unsealed bytes as a ZIP archive, checks every entry name, then extracts them in
+// index order.
+Status ExtractZip(std::string_view zipBytes, const fs::path& archive, const fs::path& target) {
+    MemoryStream stream{zipBytes};
+    zlib_filefunc64_def io{MemoryOpen, MemoryRead, MemoryWrite, MemoryTell, MemorySeek,
+                           MemoryClose, MemoryError, &stream};
+    unzFile zip = unzOpen2_64(archive.c_str(), &io);
     if (!zip) return Status::Fail(TextF("protect.zip_open", archive.c_str()));
     UnzipCloser closer{zip};
     unz_global_info64 global{};
@@ -114,17 +161,11 @@ Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& ta
     if (archive.empty() || !fs::is_regular_file(archive, ec))
         return Status::Fail(TextF("protect.no_archive", archive.c_str()));
     fs::path folder = target.empty() ? DocumentsFolder() : target;
-    auto sealed = ReadFileBytes(archive);
-    if (!sealed) return sealed.status();
-    auto zip = UnsealBytes(*sealed, key);
-    if (!zip) return zip.status();
+    auto bytes = ReadFileBytes(archive);
+    if (!bytes) return bytes.status();
+    if (Status s = UnsealInPlace(*bytes, key); !s) return s;
     fs::create_directories(folder, ec);
-    fs::path working = folder / archive.filename();
-    // Never let the working copy replace (and then delete) the archive itself.
-    if (fs::equivalent(working, archive, ec)) working = folder / ("." + archive.filename().string() + ".work");
-    RemoveOnExit cleanup{working};
-    if (Status s = WriteFileAtomic(working, *zip, Durability::NoSync); !s) return s;
-    return ExtractZip(working, archive, folder);
+    return ExtractZip(*bytes, archive, folder);
 }
 
 bool ExtractProtectedArchive(const fs::path& archive, const fs::path& target) {

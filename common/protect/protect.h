@@ -52,6 +52,8 @@ uint8_t ArchiveKeyByte(std::string_view key = {});
 // Sealed archive bytes <-> ZIP bytes. UnsealBytes fails when the seal does not match.
 std::string SealBytes(std::string_view zip, std::string_view key = {});
 Result<std::string> UnsealBytes(std::string_view sealed, std::string_view key = {});
+// The same in place: `bytes` becomes the ZIP bytes; a bad seal leaves them unchanged.
+Status UnsealInPlace(std::string& bytes, std::string_view key = {});
 
 // Checks and removes the seal of a file in place; a file whose seal does not match is left
 // byte for byte unchanged.
@@ -60,9 +62,10 @@ Status SealArchive(const fs::path& zipPath, const fs::path& sealedPath, std::str
 // Zips the contents of `dir` (entry names relative to `dir`, '/' separated, sorted, executable
 // bits kept) and writes the sealed archive to `sealedPath` atomically.
 Status PackSealedArchive(const fs::path& dir, const fs::path& sealedPath, std::string_view key = {});
-// Copies, unseals and extracts the archive into `target` (default: the documents folder).
-// Entries whose names are absolute or climb out with ".." fail the whole extraction before
-// anything is written. The working copy (target/<archive name>) is deleted in every case.
+// Unseals the archive in memory and extracts every entry into `target` (default: the
+// documents folder); nothing else is written there. Entries whose names are absolute or climb
+// out with ".." fail the whole extraction before anything is written; an entry that cannot
+// be extracted leaves no file of its own behind.
 bool ExtractProtectedArchive(const fs::path& archive, const fs::path& target = {});
 // The same, with the reason of a failure and a key of the caller's.
 Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& target = {},

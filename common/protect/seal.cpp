@@ -11,8 +11,17 @@ namespace {
 
 constexpr std::size_t kSealSize = 5;
 
+// XORs the first `count` bytes with `mask`, eight at a time (archives are megabytes long).
 void MaskBytes(std::string& bytes, std::size_t count, uint8_t mask) {
-    for (std::size_t i = 0; i < count; ++i) bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) ^ mask);
+    const uint64_t wide = 0x0101010101010101ull * mask;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes.data() + i, 8);
+        word ^= wide;
+        std::memcpy(bytes.data() + i, &word, 8);
+    }
+    for (; i < count; ++i) bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) ^ mask);
 }
 
 }  // namespace
@@ -37,25 +46,29 @@ std::string SealBytes(std::string_view zip, std::string_view key) {
     return out;
 }
 
-Result<std::string> UnsealBytes(std::string_view sealed, std::string_view key) {
+Status UnsealInPlace(std::string& bytes, std::string_view key) {
     uint8_t keyByte = ArchiveKeyByte(key);
-    if (sealed.size() < kSealSize) return Error{Text("protect.bad_seal")};
-    std::string seal(sealed.substr(sealed.size() - kSealSize));
+    if (bytes.size() < kSealSize) return Status::Fail(Text("protect.bad_seal"));
+    std::string seal(bytes.substr(bytes.size() - kSealSize));
     MaskBytes(seal, kSealSize, keyByte);
     // Compared as a zero-terminated text: the word, then the terminating zero.
     if (std::memcmp(seal.c_str(), kSealWord.data(), kSealWord.size()) != 0 || seal[4] != '\0')
-        return Error{Text("protect.bad_seal")};
-    std::size_t length = sealed.size() - kSealSize;
-    std::string zip(sealed.substr(0, length));
-    MaskBytes(zip, length, static_cast<uint8_t>(length % 256) ^ keyByte);
+        return Status::Fail(Text("protect.bad_seal"));
+    std::size_t length = bytes.size() - kSealSize;
+    bytes.resize(length);
+    MaskBytes(bytes, length, static_cast<uint8_t>(length % 256) ^ keyByte);
+    return Status::Ok();
+}
+
+Result<std::string> UnsealBytes(std::string_view sealed, std::string_view key) {
+    std::string zip(sealed);
+    if (Status s = UnsealInPlace(zip, key); !s) return s.error();
     return zip;
 }
 
 bool UnsealArchive(const fs::path& path, std::string_view key) {
-    auto sealed = ReadFileBytes(path);
-    if (!sealed) return false;
-    auto zip = UnsealBytes(*sealed, key);
-    return zip && WriteFileAtomic(path, *zip).ok();
+    auto bytes = ReadFileBytes(path);
+    return bytes && UnsealInPlace(*bytes, key) && WriteFileAtomic(path, *bytes).ok();
 }
 
 Status SealArchive(const fs::path& zipPath, const fs::path& sealedPath, std::string_view key) {

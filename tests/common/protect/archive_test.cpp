@@ -15,12 +15,14 @@ namespace {
 using test::ProtectTest;
 
 // A ZIP archive with the given (name, content) entries, written with minizip as a packer would.
-std::string MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+std::string MakeZip(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries,
+                    int method = Z_DEFLATED) {
     zipFile zip = zipOpen64(path.c_str(), APPEND_STATUS_CREATE);
     EXPECT_NE(zip, nullptr);
     for (const auto& [name, content] : entries) {
         zip_fileinfo info{};
-        EXPECT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 6), ZIP_OK);
+        int level = method == Z_DEFLATED ? 6 : 0;
+        EXPECT_EQ(zipOpenNewFileInZip(zip, name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, method, level), ZIP_OK);
         if (!content.empty()) zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size()));
         zipCloseFileInZip(zip);
     }
@@ -103,6 +105,27 @@ TEST_F(ProtectTest, ArchiveInTheTargetFolderIsNotConsumed) {
     ASSERT_TRUE(ExtractProtectedArchive(packet));
     EXPECT_EQ(Read(packet), before);
     EXPECT_EQ(Read(docs_ / "a.txt"), "a");
+}
+
+TEST_F(ProtectTest, AFileOfTheArchivesNameInTheTargetIsTheUsersAndStays) {
+    Write("stage/a.txt", "a");
+    fs::path packet = tmp_.path() / "Bin/mcu.packet";
+    fs::create_directories(packet.parent_path());
+    ASSERT_TRUE(PackSealedArchive(tmp_.path() / "stage", packet).ok());
+    Write("Documents/mcu.packet", "the user's own file");
+    ASSERT_TRUE(ExtractProtectedArchive(packet));
+    EXPECT_EQ(Read(docs_ / "mcu.packet"), "the user's own file");
+    EXPECT_EQ(Read(docs_ / "a.txt"), "a");
+}
+
+TEST_F(ProtectTest, DamagedEntryFailsAndLeavesNoFileOfItsOwn) {
+    std::string zip = MakeZip(tmp_.path() / "d.zip",
+                              {{"good.txt", "fine"}, {"bad.txt", std::string(4000, 'x') + "tail"}}, 0);
+    zip[zip.find("tail")] ^= 1;  // the stored bytes no longer match their CRC
+    fs::path packet = Write("d.packet", SealBytes(zip));
+    EXPECT_FALSE(ExtractProtectedArchive(packet));
+    EXPECT_EQ(Read(docs_ / "good.txt"), "fine");
+    EXPECT_FALSE(fs::exists(docs_ / "bad.txt"));
 }
 
 TEST_F(ProtectTest, EntriesThatEscapeTheTargetFailBeforeAnythingIsWritten) {

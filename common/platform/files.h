@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 
 Result<std::string> ReadFileBytes(const fs::path& path);
 // Sync: the data reaches the disk before the rename (files the user cares about).
-// NoSync: skips fsync, for scratch copies that are deleted again (the unpacked tool chain).
+// NoSync: skips fsync, for scratch copies that are deleted again (the unpacked tool chain)
+// and for build products that every build writes again.
 enum class Durability { Sync, NoSync };
 Status WriteFileAtomic(const fs::path& path, std::string_view bytes, Durability durability = Durability::Sync);
 

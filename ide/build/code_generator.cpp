@@ -198,7 +198,7 @@ void CCodeGenerator::PatchHeader() {
         text += line + "\r\n";
         if (++number == 3) text += "#define _" + ToUpperAscii(in_.deviceName) + "\r\n";
     }
-    (void)WriteFileAtomic(header, text);
+    (void)WriteFileAtomic(header, text, Durability::NoSync);  // {T} is deleted after the build
 }
 
 void CCodeGenerator::RunBurnFileStep() {
@@ -214,9 +214,9 @@ void CCodeGenerator::DeleteFolderTree(const fs::path& folder) {
     std::error_code ec;
     if (!IsFolder(folder)) return;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        if (IsFolder(it->path())) DeleteFolderTree(it->path());
-        std::error_code rm;
-        fs::remove(it->path(), rm);
+        std::error_code rm;  // the entry's type comes with the listing: no extra status call
+        if (it->is_directory(rm) && !it->is_symlink(rm)) DeleteFolderTree(it->path());
+        else fs::remove(it->path(), rm);
     }
     fs::remove(folder, ec);
 }

@@ -51,7 +51,9 @@ void RemoveRecentProject(UserProfile& profile, std::string_view path) {
 
 Status RememberRecentProject(std::string_view path) {
     UserProfile profile(kIdeProfileKey);
+    auto before = ReadRecentProjects(profile);
     AddRecentProject(profile, path);
+    if (ReadRecentProjects(profile) == before) return Status::Ok();  // already first: nothing to write
     return profile.Save();
 }
 

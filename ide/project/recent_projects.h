@@ -18,7 +18,8 @@ std::vector<std::string> ReadRecentProjects(const UserProfile& profile);
 // at most four entries.
 void AddRecentProject(UserProfile& profile, std::string_view path);
 void RemoveRecentProject(UserProfile& profile, std::string_view path);
-// The same on the IDE profile file: read, add, save.
+// The same on the IDE profile file: read, add, save (the file is left alone when the project
+// already heads the list).
 Status RememberRecentProject(std::string_view path);
 
 }  // namespace qx

@@ -29,8 +29,13 @@ fs::path OutputFile(const IdeBurnRequest& r, const std::string& extension) {
     return r.outputFolder / (r.projectName + "." + extension);
 }
 
+// The build's products: replaced atomically, without waiting for the disk (every build, the
+// up-to-date one included, writes them again from the HEX image); a file that already holds
+// these bytes is left as it is.
 Status WriteBytes(const fs::path& path, const Bytes& bytes) {
-    return WriteFileAtomic(path, AsText(bytes));
+    std::string_view text = AsText(bytes);
+    if (auto old = ReadFileBytes(path); old && *old == text) return Status::Ok();
+    return WriteFileAtomic(path, text, Durability::NoSync);
 }
 
 }  // namespace

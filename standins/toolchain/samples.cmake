@@ -34,7 +34,7 @@ foreach(core_device 14:Q6F514 16:QX2E16)
         COMMAND $<TARGET_FILE:qxlib_exe> -c ${lib_${core}} ${objs}
         DEPENDS qxlib_exe ${objs} VERBATIM)
 endforeach()
-foreach(project_lib Blink14:14 Counter16:16 FarJump:16)
+foreach(project_lib Blink14:14 Counter16:16 FarJump:16 Thermo16:16)
     string(REPLACE ":" ";" parts ${project_lib})
     list(GET parts 0 project)
     list(GET parts 1 core)

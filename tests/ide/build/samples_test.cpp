@@ -71,7 +71,7 @@ protected:
 };
 
 TEST_F(Samples, EverySampleBuildsSilentlyIntoOutput) {
-    for (const std::string name : {"Blink14", "Counter16", "FarJump"}) {
+    for (const std::string name : {"Blink14", "Counter16", "FarJump", "Thermo16"}) {
         host.lines.clear();
         fs::path dir = CopySample(name);
         EXPECT_EQ(Build(name), 0) << name;

@@ -76,6 +76,7 @@ DebugConsole::DebugConsole(Context& ctx, CProject& project, CDebuggerFormat& tab
 }
 
 bool DebugConsole::Error(const std::string& message) {
+    std::cout << std::flush;  // keeps the two streams in order when both go to one file
     std::cerr << "qxcli: " << message << '\n';
     failed_ = true;
     return true;

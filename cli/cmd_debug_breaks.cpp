@@ -54,7 +54,7 @@ bool DebugConsole::Break(const Args& args) {
         std::cout << "breakpoint already at " << ui_.Where(*at) << '\n';
         return true;
     }
-    if (session_.State() == DebugState::Debug && tables_.FindAddress(at->line + 1, *project_.Files().Find(at->path)) < 0)
+    if (session_.State() == DebugState::Debug && !session_.IsBreakpointLine(*at))
         return Error("no code at " + ui_.Where(*at));
     if (!session_.ToggleBreakpointAt(*at)) {
         failed_ = true;  // the session's box said why
@@ -82,6 +82,8 @@ bool DebugConsole::Until(const Args& args) {
     std::optional<EditorLine> at = Location(args[0]);
     if (!at) return true;
     ui_.Activate(at->path, at->line);
+    if (session_.State() == DebugState::Debug && !session_.IsBreakpointLine(*at))
+        return Error("no code at " + ui_.Where(*at));
     if (!Allowed(DebugCommand::RunToCursor, "until")) return true;
     session_.RunToCursor();
     return true;

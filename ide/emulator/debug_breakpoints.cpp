@@ -132,7 +132,8 @@ void DebugSession::ClearAllBreakpoints() {
 std::vector<BreakpointEntry> DebugSession::BreakpointDialogEntries() const {
     std::vector<BreakpointEntry> out;
     auto add = [&](int file, int line0, bool enabled) {
-        BreakpointEntry e{enabled, file & 0x7F, (line0 + 1) & 0xFFFFFF, {}};
+        // Kept whole: a file index cut to 7 bits would move breakpoints of files 128 and on.
+        BreakpointEntry e{enabled, file, line0 + 1, {}};
         e.text = "'" + FilePath(file) + "'. " + std::to_string(e.line);
         out.push_back(std::move(e));
     };

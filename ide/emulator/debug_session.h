@@ -31,8 +31,8 @@ enum class StepKind : uint8_t { Into = 0, Over = 1, Out = 2, Halt = 3 };
 // One entry of the breakpoint dialog's list.
 struct BreakpointEntry {
     bool enabled = true;
-    int fileIndex = 0;  // 7 bits
-    int line = 1;       // 1-based, 24 bits
+    int fileIndex = 0;
+    int line = 1;  // 1-based
     std::string text;   // "'" + path + "'. " + line
     bool operator==(const BreakpointEntry&) const = default;
 };
@@ -88,6 +88,8 @@ public:
     void LeaveDebugging();
 
     // --- Breakpoints ---
+    // Whether a line of a project file has code (a valid breakpoint line).
+    bool IsBreakpointLine(const EditorLine& at) const { return ValidLine(at); }
     // The emulator's breakpoint list (what a download sets again).
     const std::vector<_BREAKPOINT>& EmulatorBreakpoints() const { return breakpoints_; }
     // Rebuilds the list from the stored breakpoints and the editors' markers, moving each to

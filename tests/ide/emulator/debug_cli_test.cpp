@@ -103,9 +103,9 @@ TEST_F(DebugCliTest, CommandsThatCannotRunMakeTheExitStatusOne) {
     SimTestServer sim;
     sim.Add("emulator", "emu", "reply_us=0", sample);
     sim.Start();
-    EXPECT_EQ(Debug("step\nbreak nowhere.asm:3\nfrobnicate\n"), 1) << out;
+    EXPECT_EQ(Debug("step\nbreak nowhere.asm:3\nfrobnicate\ndownload\nuntil main.asm:1\nhalt\n"), 1) << out;
     ExpectInOrder({"step is not available in state Edit", "not a file of the project: nowhere.asm",
-                   "unknown command: frobnicate"});
+                   "unknown command: frobnicate", "no code at main.asm:1", "halt is not available in state Debug"});
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The debug session against an in-process simulated emulator: the Counter16 sample built once
-// per test program, its debug tables loaded, the program downloaded into the emulator and the
+// The debug session against an in-process simulated emulator: the Counter16 and Blink14 samples
+// built once per test program, its debug tables loaded, the program downloaded into the emulator and the
 // session hosted in windowless editors whose timers the test ticks by hand.
 #pragma once
 
@@ -31,15 +31,18 @@ protected:
         built_ = new TempDir;
         fs::create_directories(built_->path() / "docs");
         ::setenv("QX_DOCUMENTS_DIR", (built_->path() / "docs").c_str(), 1);
-        fs::copy(kSample / "samples" / "Counter16", built_->path() / "Counter16", fs::copy_options::recursive);
         RecordingHost quiet;
-        CProject project(quiet, kSample);
-        project.SetRememberRecent(false);
         auto settings = ReadSettings(kSample);
-        if (!project.Open(built_->path() / "Counter16" / "Counter16.prj") || !settings.ok() ||
-            CCodeGenerator(quiet, kSample).IncrementalBuild(project, settings->cfg) != 0) {
-            delete built_;
-            built_ = nullptr;
+        for (const char* name : {"Counter16", "Blink14"}) {
+            fs::copy(kSample / "samples" / name, built_->path() / name, fs::copy_options::recursive);
+            CProject project(quiet, kSample);
+            project.SetRememberRecent(false);
+            if (!project.Open(built_->path() / name / (std::string(name) + ".prj")) || !settings.ok() ||
+                CCodeGenerator(quiet, kSample).IncrementalBuild(project, settings->cfg) != 0) {
+                delete built_;
+                built_ = nullptr;
+                return;
+            }
         }
     }
     static void TearDownTestSuite() {
@@ -48,11 +51,17 @@ protected:
     }
 
     void SetUp() override {
-        if (!built_) GTEST_SKIP() << "the sample installation is not built (mcu.packet, samples/Counter16)";
+        if (!built_) GTEST_SKIP() << "the sample installation is not built (mcu.packet, samples/)";
         ::setenv("XDG_CONFIG_HOME", (config_.path()).c_str(), 1);
-        fs::copy(built_->path() / "Counter16", work_.path() / "Counter16", fs::copy_options::recursive);
+        OpenSample("Counter16");
+    }
+
+    // Opens a private copy of a built sample and loads its debug tables.
+    void OpenSample(const std::string& name) {
+        sample_ = name;
+        fs::copy(built_->path() / name, work_.path() / name, fs::copy_options::recursive);
         project.SetRememberRecent(false);
-        ASSERT_TRUE(project.Open(work_.path() / "Counter16" / "Counter16.prj"));
+        ASSERT_TRUE(project.Open(work_.path() / name / (name + ".prj")));
         ASSERT_TRUE(tables.Load(DebugProjectOf(MakeBuildInputs(project))));
         session = std::make_unique<DebugSession>(*null_emu(), project, tables, host, ui);
     }
@@ -97,13 +106,13 @@ protected:
 
     // The project's full path of its file `name`.
     std::string File(const std::string& name) const {
-        auto index = project.Files().Find((work_.path() / "Counter16" / name).string());
+        auto index = project.Files().Find((work_.path() / sample_ / name).string());
         return index ? project.Files()[*index] : std::string();
     }
     int FileIndex(const std::string& name) const { return *project.Files().Find(File(name)); }
     // The 0-based line of the first line of `file` that holds `text`.
     int LineOf(const std::string& file, const std::string& text) const {
-        auto lines = SplitLines(*ReadFileBytes(work_.path() / "Counter16" / file));
+        auto lines = SplitLines(*ReadFileBytes(work_.path() / sample_ / file));
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (lines[i].find(text) != std::string::npos) return static_cast<int>(i);
         ADD_FAILURE() << text << " not in " << file;
@@ -129,6 +138,7 @@ protected:
     }
 
     TempDir work_, config_;
+    std::string sample_;
     SimTestServer sim;
     RecordingHost host;
     CProject project{host, kSample};

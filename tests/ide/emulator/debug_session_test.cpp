@@ -331,6 +331,33 @@ TEST_F(DebugSessionTest, ACProjectRunsOnToMainAndStepsOverLinesWithoutSource) {
     EXPECT_EQ(session->State(), DebugState::Edit);
 }
 
+// A C project for a chip whose C_Type is 3: a stop without a source line that is no reset
+// address shows the line of the project's listing that holds the address.
+TEST_F(DebugSessionTest, XC8ResetCodeWithoutLineShowsTheListing) {
+    OpenSample("Blink14");
+    ASSERT_EQ(project.Device().id.cType, 3);
+    ProjectSettings settings = project.Settings();
+    settings.projectType = kCProject;
+    project.SetSettings(settings);
+    fs::path dump = project.OutputDir() / "Blink14.cofv";
+    std::string text = *ReadFileBytes(dump);
+    std::size_t at = text.find("9        0x0      main.asm\n");
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_TRUE(WriteFileAtomic(dump, text.erase(at, 27)).ok());
+    fs::path listing = project.OutputDir() / "Blink14.lst";
+    ASSERT_TRUE(WriteFileAtomic(listing, "listing\n  000000  1010\t\t\t\tGOTO 0x10\n  000008  0003\t\t\t\tRETIE\n").ok());
+    ASSERT_TRUE(tables.Load(DebugProjectOf(MakeBuildInputs(project))));
+    ui.OpenAllProjectFiles(project);
+    Serve();
+    Download();
+    EXPECT_EQ(ui.listing, (EditorLine{listing.string(), 1}));
+    EXPECT_FALSE(Current());
+    EXPECT_EQ(ui.TimerPeriod(kRefreshTimer), kRefreshDelayMs);
+    // Leaving debugging closes the listing.
+    session->Stop();
+    EXPECT_FALSE(ui.ActiveEditor());
+}
+
 TEST(DebugCommandRules, FollowTheStateAndTheProject) {
     DebugCommandContext edit{DebugState::Edit, true, true, true, true, false};
     DebugCommandContext debug = edit, running = edit, empty = edit;

@@ -51,6 +51,12 @@ TEST_F(ViewsTest, DataAndCodeGridsReadOnlyTheirVisibleWindow) {
     view.SetWindow(MemoryGrid::Code, words - 4, 64);
     EXPECT_EQ(view.RefreshGrid(MemoryGrid::Code), 0);
     EXPECT_EQ(view.VisibleRows(MemoryGrid::Code).back().cells.size(), 16u);
+
+    // A failed read keeps the cells as they were.
+    Poke(0x28, {0xEE});
+    ASSERT_EQ(sim.Control("emu", "noreply_cmd=3"), "ok");
+    EXPECT_EQ(view.RefreshGrid(MemoryGrid::Data), kEmuFailed);
+    EXPECT_EQ(view.CellText(MemoryGrid::Data, 0x28), "09");
 }
 
 TEST_F(ViewsTest, WordAddressedCodeGridAndCellWrites) {

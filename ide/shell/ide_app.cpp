@@ -12,7 +12,7 @@ Language CIDEApp::StartLanguage(const UserProfile& profile, std::string_view loc
 
 bool CIDEApp::InitInstance(Host& host) {
     SetLanguage(StartLanguage(profile()));
-    catalogue_ = ScanCatalogue(DeviceFolder(install_));
+    scan_ = std::async(std::launch::async, [folder = DeviceFolder(install_)] { return ScanCatalogue(folder); });
     auto settings = ReadSettings(install_);
     if (!settings) {
         host.MessageBox({Text("settings.chip_sys_missing"), "Error", MsgIcon::Error, MsgButtons::Ok});
@@ -20,6 +20,11 @@ bool CIDEApp::InitInstance(Host& host) {
     }
     settings_ = std::move(*settings);
     return true;
+}
+
+const std::vector<std::string>& CIDEApp::catalogue() const {
+    if (scan_.valid()) catalogue_ = scan_.get();
+    return catalogue_;
 }
 
 void CIDEApp::SwitchLanguage() {

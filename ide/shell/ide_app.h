@@ -4,6 +4,7 @@
 // program cannot start.
 #pragma once
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,9 @@ public:
 
     const fs::path& install() const { return install_; }
     ChipSettings& settings() { return settings_; }
-    const std::vector<std::string>& catalogue() const { return catalogue_; }
+    // The catalogue is scanned on a worker thread from start-up on, so that the window does not
+    // wait for it; the first call waits for the scan to end.
+    const std::vector<std::string>& catalogue() const;
     // The per-user profile as it is on disk now (other parts, the recent-project list among
     // them, write the same file; read it afresh, change it, save it at once).
     static UserProfile profile() { return UserProfile(kIdeProfileKey); }
@@ -39,7 +42,8 @@ public:
 private:
     fs::path install_;
     ChipSettings settings_;
-    std::vector<std::string> catalogue_;
+    mutable std::future<std::vector<std::string>> scan_;
+    mutable std::vector<std::string> catalogue_;
     bool restart_ = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include "common/text/text.h"
 #include "ide/shell/core/source_file.h"
 
 namespace qx {
@@ -41,6 +42,9 @@ CIDEView::CIDEView(QWidget* parent) : QWidget(parent), wnd_(new CScintillaWnd(th
             emit breakpointToggled(line);
         }
     });
+    wnd_->Send(S::SCI_SETMOUSEDWELLTIME, kHoverDwellMs);
+    connect(wnd_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int, int) { OnDwellStart(position); });
+    connect(wnd_, &QsciScintillaBase::SCN_DWELLEND, this, [this](int, int, int) { HideHoverTip(); });
     timer_.setInterval(500);
     connect(&timer_, &QTimer::timeout, this, [this] { emit fileTick(this); });
     timer_.start();
@@ -198,6 +202,37 @@ void CIDEView::HighlightWord() {
         wnd_->Send(S::SCI_INDICATORFILLRANGE, found, end - found);
         from = std::max(end, found + 1);
     }
+}
+
+void CIDEView::SetHoverProvider(HoverProvider provider) {
+    hoverProvider_ = std::move(provider);
+    if (!hoverProvider_) HideHoverTip();
+}
+
+void CIDEView::OnDwellStart(int position) {
+    if (!hoverProvider_) return;
+    std::string word;
+    if (position >= 0) {
+        int line = static_cast<int>(wnd_->Send(S::SCI_LINEFROMPOSITION, position));
+        long column = position - wnd_->Send(S::SCI_POSITIONFROMLINE, line);
+        word = HoverWordAt(wnd_->LineText(line), static_cast<std::size_t>(column));
+    }
+    if (word == hoverWord_ && !word.empty()) return;
+    std::string value = word.empty() ? std::string() : hoverProvider_(word);
+    if (value.empty()) {
+        HideHoverTip();
+        return;
+    }
+    hoverWord_ = word;
+    std::string title = Text("shell.hover_title");
+    std::string tip = title + "\n" + value;
+    wnd_->SendScintilla(S::SCI_CALLTIPSHOW, static_cast<uintptr_t>(position), tip.c_str());
+    wnd_->Send(S::SCI_CALLTIPSETHLT, 0, static_cast<long>(title.size()));
+}
+
+void CIDEView::HideHoverTip() {
+    hoverWord_.clear();
+    wnd_->Send(S::SCI_CALLTIPCANCEL);
 }
 
 // --- Comment commands --------------------------------------------------------------------------

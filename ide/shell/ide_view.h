@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,14 @@ public:
     void ToggleBreakpoint(int line);
     void GotoLineMarked(int line, unsigned mask);
 
+    // Hover tips: while a provider is set (debugging sets one while the program is halted),
+    // resting the mouse on a word shows the provider's value text for it in a tip titled
+    // "Helpful Info"; an empty word or value text hides the tip.
+    using HoverProvider = std::function<std::string(const std::string& word)>;
+    static constexpr int kHoverDwellMs = 500;
+    void SetHoverProvider(HoverProvider provider);
+    const std::string& hoverWord() const { return hoverWord_; }
+
 signals:
     void modifiedChanged(bool modified);
     void caretMoved(int line, int column);  // 1-based
@@ -85,6 +94,8 @@ private:
     void ApplyAutoClose(int ch);
     void HighlightBraces();
     void HighlightWord();
+    void OnDwellStart(int position);
+    void HideHoverTip();
     IndentState StateOfLine(int line) const;
     int Indentation(int line) const { return static_cast<int>(wnd_->Send(S::SCI_GETLINEINDENTATION, line)); }
     void SetIndentation(int line, int indent);
@@ -97,6 +108,8 @@ private:
     QTimer timer_;
     std::string lastError_;
     bool columnMode_ = false;
+    HoverProvider hoverProvider_;
+    std::string hoverWord_;  // the word whose tip is shown
 };
 
 }  // namespace qx

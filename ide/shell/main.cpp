@@ -3,17 +3,23 @@
 //   FILE            a project (.prj) or source file to open
 //   --install DIR   the installation folder (default: the program's own folder)
 //   --screenshot F  after start-up, save a picture of the main window to F and quit
+//   --startup-time  once the main window is shown and idle, print "startup-ms <ms since start>"
+//                   and quit (the start-up benchmark, bench/ide_startup_bench.py)
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <cstdio>
 
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_icons.h"
 
 int main(int argc, char** argv) {
+    QElapsedTimer clock;
+    clock.start();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("IDE"));
     QApplication::setApplicationDisplayName(QStringLiteral("IDE"));
@@ -22,7 +28,8 @@ int main(int argc, char** argv) {
     QCommandLineOption installOpt(QStringLiteral("install"), QStringLiteral("installation folder"), QStringLiteral("dir"));
     QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("save a screenshot and quit"), QStringLiteral("file"));
     QCommandLineOption buildOpt(QStringLiteral("build"), QStringLiteral("build the project before the screenshot"));
-    parser.addOptions({installOpt, shotOpt, buildOpt});
+    QCommandLineOption timeOpt(QStringLiteral("startup-time"), QStringLiteral("print the start-up time and quit"));
+    parser.addOptions({installOpt, shotOpt, buildOpt, timeOpt});
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("projects or source files to open"));
     parser.process(app);
     QString install = parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath();
@@ -55,6 +62,13 @@ int main(int argc, char** argv) {
                 frame.SetQuiet(true);
                 frame.close();
             });
+        });
+    }
+    if (parser.isSet(timeOpt)) {
+        QTimer::singleShot(0, &frame, [&clock] {
+            std::printf("startup-ms %lld\n", static_cast<long long>(clock.elapsed()));
+            std::fflush(stdout);
+            QCoreApplication::quit();
         });
     }
     int rc = app.exec();

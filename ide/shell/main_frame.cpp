@@ -17,6 +17,7 @@
 #include "ide/shell/file_view.h"
 #include "ide/shell/find_dialogs.h"
 #include "ide/shell/shell_dialogs.h"
+#include "ide/shell/touch_tasks.h"
 
 namespace qx {
 namespace {
@@ -30,7 +31,10 @@ constexpr int kStatusBlanks[] = {0, 1, 80, 19, 35, 32, 21, 0, 0, 0, 0};
 }  // namespace
 
 CMainFrame::CMainFrame(CIDEApp& app, QWidget* parent)
-    : QMainWindow(parent), app_(app), host_(this), project_(std::make_unique<CProject>(host_, app.install())) {
+    : QMainWindow(parent), app_(app), host_(this), project_(std::make_unique<CProject>(host_, app.install())),
+      touchTasks_(std::make_unique<TouchNoticeTasks>(this, [this](const std::string& message) {
+          host_.MessageBox({message, "", MsgIcon::None, MsgButtons::Ok});
+      })) {
     setObjectName(QStringLiteral("CMainFrame"));
     setWindowIcon(QApplication::windowIcon());
     setAcceptDrops(true);

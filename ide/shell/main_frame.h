@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "ide/project/cproject.h"
+#include "ide/shell/core/touch_notice.h"
 #include "ide/shell/ide_app.h"
 #include "ide/shell/ide_view.h"
 #include "ide/shell/output_wnd.h"
@@ -27,6 +28,7 @@ namespace qx {
 class CFileView;
 class ConfigGrid;
 class CFindReplaceDlg;
+class TouchNoticeTasks;
 
 // Command identifiers (the resource numbers where the system has them).
 enum Cmd : int {
@@ -92,6 +94,9 @@ public:
 
     // Tests: run without any modal window (boxes answered from host().answers).
     void SetQuiet(bool quiet);
+    // How the library notice fetches from the web server (the installation's server by default).
+    void SetTouchFetch(TouchFetch fetch) { touchFetch_ = std::move(fetch); }
+    TouchNoticeTasks& touchTasks() { return *touchTasks_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -121,6 +126,7 @@ private:
     void ReturnBreakpoints(CIDEView* view);
     void RestoreBreakpoints(CIDEView* view);
     void AfterProjectOpened(bool created);
+    void StartLibraryNotice();
 
     // Commands.
     void OnFileNew();
@@ -177,6 +183,8 @@ private:
     std::string lastFind_;
     FindOptions lastFindOptions_;
     int reloadState_ = 0;  // 0 idle, 1 reload question shown, 2 closing a removed file
+    TouchFetch touchFetch_;
+    std::unique_ptr<TouchNoticeTasks> touchTasks_;
     bool quiet_ = false;
 };
 

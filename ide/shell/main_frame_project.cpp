@@ -12,6 +12,7 @@
 #include "ide/shell/file_view.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_dialogs.h"
+#include "ide/shell/touch_tasks.h"
 
 namespace qx {
 std::vector<ModifiedDocument> CMainFrame::ModifiedDocuments() {
@@ -55,13 +56,7 @@ void CMainFrame::AfterProjectOpened(bool created) {
     fileView_->Fill(*project_);
     FillConfigurationPane();
     RefreshStatusBar();
-    if (!created && app_.settings().cfg.fwUpdateNotice) {
-        // The library notice; published versions need the maker's server, which has no
-        // address in this installation, so only the local check runs.
-        TouchScan scan = ScanTouchLibraries(project_->Files().Paths(), project_->Device().catalogueName);
-        for (int i = 0; i < scan.localNotices; ++i)
-            host_.MessageBox({Text("shell.touch_notice"), "", MsgIcon::None, MsgButtons::Ok});
-    }
+    if (!created && app_.settings().cfg.fwUpdateNotice) StartLibraryNotice();
     if (!created) {
         auto windows = project_->OpenWindows();
         for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
@@ -71,6 +66,23 @@ void CMainFrame::AfterProjectOpened(bool created) {
     }
     UpdateTitle();
     UpdateCommandUI();
+}
+
+// The library notice: libraries that name their version are checked against the published
+// versions by a task on a worker thread; a touch library without a version is told at once.
+void CMainFrame::StartLibraryNotice() {
+    const CDevice& device = project_->Device();
+    TouchScan scan = ScanTouchLibraries(project_->Files().Paths(), device.catalogueName);
+    for (const TouchLibrary& library : scan.libraries) {
+        if (!touchFetch_) {
+            touchFetch_ = [server = LoadWebServerSetting(app_.install().string())](const std::string& path) {
+                return HttpGet(server, path);
+            };
+        }
+        touchTasks_->Start({project_->Folder(), device.deviceName, device.catalogueName, library}, touchFetch_);
+    }
+    for (int i = 0; i < scan.localNotices; ++i)
+        host_.MessageBox({Text("shell.touch_notice"), "", MsgIcon::None, MsgButtons::Ok});
 }
 
 bool CMainFrame::OpenProjectFile(const fs::path& path) {

@@ -1,6 +1,7 @@
 #include "ide/shell/shell_icons.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
@@ -181,10 +182,8 @@ constexpr StandardName kStandard[] = {
     {"folder", QStyle::SP_DirIcon},         {"folderopen", QStyle::SP_DirOpenIcon},
 };
 
-}  // namespace
-
 // A page with a coloured letter: "page:C", "page:A", ...
-static QIcon LetterPage(char letter) {
+QIcon LetterPage(char letter) {
     QColor colour = letter == 'C' ? kBlue : letter == 'A' ? kGreen : letter == 'H' ? QColor(140, 80, 160) : kRed;
     return Draw([&](QPainter& p) {
         p.setPen(QPen(kDark, 1.5));
@@ -199,18 +198,53 @@ static QIcon LetterPage(char letter) {
     });
 }
 
+namespace {
+
+// Makes its icon the first time it is drawn or measured, so that start-up paints nothing a
+// menu or tool bar does not show yet.
+class LazyIconEngine : public QIconEngine {
+public:
+    explicit LazyIconEngine(std::function<QIcon()> make) : make_(std::move(make)) {}
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        Real().paint(p, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Real().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return Real().actualSize(size, mode, state);
+    }
+    QIconEngine* clone() const override { return new LazyIconEngine(*this); }
+
+private:
+    QIcon& Real() {
+        if (make_) {
+            real_ = make_();
+            make_ = nullptr;
+        }
+        return real_;
+    }
+    std::function<QIcon()> make_;
+    QIcon real_;
+};
+
+std::function<QIcon()> IconMaker(std::string_view name) {
+    if (name.starts_with("page:") && name.size() == 6) return [letter = name[5]] { return LetterPage(letter); };
+    if (auto it = Painters().find(name); it != Painters().end()) return [&paint = it->second] { return Draw(paint); };
+    for (const auto& s : kStandard)
+        if (s.name == name) return [pixmap = s.pixmap] { return QApplication::style()->standardIcon(pixmap); };
+    return nullptr;
+}
+
+}  // namespace
+
+}  // namespace
+
 QIcon ShellIcon(std::string_view name) {
     static std::map<std::string, QIcon, std::less<>> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
-    QIcon icon;
-    if (name.starts_with("page:") && name.size() == 6) {
-        icon = LetterPage(name[5]);
-    } else if (auto it = Painters().find(name); it != Painters().end()) {
-        icon = Draw(it->second);
-    } else {
-        for (const auto& s : kStandard)
-            if (s.name == name) icon = QApplication::style()->standardIcon(s.pixmap);
-    }
+    auto make = IconMaker(name);
+    QIcon icon = make ? QIcon(new LazyIconEngine(std::move(make))) : QIcon();
     cache.emplace(std::string(name), icon);
     return icon;
 }

@@ -153,4 +153,16 @@ AutoClose DecideAutoClose(char typed, char before, char after) {
     return {};
 }
 
+std::string HoverWordAt(std::string_view line, std::size_t column) {
+    auto isWord = [](char c) {
+        auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || std::isalnum(u) || c == '_';
+    };
+    if (column >= line.size() || !isWord(line[column])) return {};
+    std::size_t start = column, end = column;
+    while (start > 0 && isWord(line[start - 1])) --start;
+    while (end < line.size() && isWord(line[end])) ++end;
+    return std::string(line.substr(start, end - start));
+}
+
 }  // namespace qx

@@ -66,6 +66,11 @@ struct IndentLines {
 // The block indentation of line `line` (walks back at most 20 lines).
 int BlockIndentation(const IndentLines& lines, int line, int indentSize);
 
+// --- Hover tips ----------------------------------------------------------------------------
+// The word under the mouse: the run of letters, digits, "_" and bytes of multi-byte characters
+// around byte `column` of the line text; empty past the line end or over any other character.
+std::string HoverWordAt(std::string_view line, std::size_t column);
+
 // --- Automatic closing ----------------------------------------------------------------------
 struct AutoClose {
     enum Kind { Nothing, Insert, RemoveNext } kind = Nothing;

@@ -63,4 +63,18 @@ std::string TouchNoticeText(const IniDocument& published, const std::string& dev
     return published.GetString(section, listed ? "Message1" : "Message2");
 }
 
+std::string RunTouchNoticeTask(const TouchTask& task, const TouchFetch& fetch) {
+    auto reply = fetch(kTouchVersionPath);
+    if (!reply || reply->status != 200) return {};
+    // The published text passes through the project's lnk folder, as the check file.
+    fs::path check = task.projectFolder / "lnk" / "TouchCheck.txt";
+    std::error_code ec;
+    fs::create_directories(check.parent_path(), ec);
+    if (!WriteFileAtomic(check, reply->body, Durability::NoSync)) return {};
+    auto published = IniDocument::Load(check.string());
+    fs::remove(check, ec);
+    if (!published) return {};
+    return TouchNoticeText(*published, task.deviceName, task.catalogueName, task.library);
+}
+
 }  // namespace qx

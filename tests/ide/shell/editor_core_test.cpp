@@ -126,6 +126,16 @@ TEST(Indentation, BlockIndentation) {
     EXPECT_EQ(BlockIndentation(Lines({}), -1, 4), 0);
 }
 
+TEST(HoverTip, WordUnderTheMouse) {
+    const std::string line = "\tmovia  count_1 ; \xE8\xAE\xA1\xE6\x95\xB0x";  // a Chinese word
+    struct Case {
+        std::size_t column;
+        const char* word;
+    } cases[] = {{1, "movia"}, {5, "movia"}, {6, ""}, {0, ""}, {10, "count_1"}, {17, ""},
+                 {19, "\xE8\xAE\xA1\xE6\x95\xB0x"}, {22, "\xE8\xAE\xA1\xE6\x95\xB0x"}, {line.size(), ""}, {999, ""}};
+    for (const auto& c : cases) EXPECT_EQ(HoverWordAt(line, c.column), c.word) << c.column;
+}
+
 TEST(AutoClose, Rules) {
     struct Case {
         char typed, before, after;

@@ -123,5 +123,39 @@ TEST(TouchNotice, LibraryWithoutTextNamedAfterChipAndTouch) {
     EXPECT_TRUE(scan.libraries.empty());
 }
 
+// The notice task: the published text passes through lnk/TouchCheck.txt, which is gone after.
+TEST(TouchNotice, TaskFetchesComparesAndCleansUp) {
+    test::TempDir dir;
+    const std::string published = "[QX8K_Touch3]\nVersion=13\nDevice=QX8K16\nMessage1=update one\nMessage2=update two\n";
+    struct Case {
+        const char* name;
+        Result<HttpReply> reply;
+        const char* version;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"newer version published", HttpReply{200, published}, "12", "update one"},
+        {"same version", HttpReply{200, published}, "13", ""},
+        {"status not 200", HttpReply{404, published}, "12", ""},
+        {"no connection", Error{"connection refused"}, "12", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> asked;
+        TouchTask task{dir.path(), "QX8K", "QX8K16", {"3", c.version}};
+        std::string message = RunTouchNoticeTask(task, [&](const std::string& path) {
+            asked.push_back(path);
+            return c.reply;
+        });
+        EXPECT_EQ(message, c.expected) << c.name;
+        EXPECT_EQ(asked, std::vector<std::string>{"/Touch_Demo_Version.txt"}) << c.name;
+        EXPECT_FALSE(fs::exists(dir.path() / "lnk" / "TouchCheck.txt")) << c.name;
+    }
+    // A check file that cannot be written gives no message.
+    test::TempDir blocked;
+    ASSERT_TRUE(WriteFileAtomic(blocked.path() / "lnk", "a file, not a folder"));
+    TouchTask task{blocked.path(), "QX8K", "QX8K16", {"3", "12"}};
+    EXPECT_EQ(RunTouchNoticeTask(task, [&](const std::string&) -> Result<HttpReply> { return HttpReply{200, published}; }), "");
+}
+
 }  // namespace
 }  // namespace qx

@@ -135,6 +135,34 @@ private slots:
         QCOMPARE(v->ReplaceAll("q", "qq", {true, true, true}), 3);  // no endless loop
     }
 
+    // Resting the mouse on a word asks the provider once per word; blanks and empty values hide.
+    void hoverTipsAskTheProvider() {
+        auto v = Open("h.asm", "movia count\n");
+        auto dwell = [&](int pos) { emit v->wnd()->SCN_DWELLSTART(pos, 0, 0); };
+        auto shown = [&] { return v->wnd()->Send(S::SCI_CALLTIPACTIVE) != 0; };
+        dwell(8);
+        QVERIFY(!shown());  // no provider outside debugging
+        std::vector<std::string> asked;
+        v->SetHoverProvider([&](const std::string& word) {
+            asked.push_back(word);
+            return word == "count" ? std::string("0x12") : std::string();
+        });
+        dwell(8);
+        QVERIFY(shown());
+        QCOMPARE(v->hoverWord(), std::string("count"));
+        dwell(10);  // the same word: not asked again
+        QCOMPARE(asked, std::vector<std::string>{"count"});
+        dwell(5);  // a blank
+        QVERIFY(!shown());
+        dwell(1);  // a word without a value
+        QVERIFY(!shown());
+        QCOMPARE(asked, (std::vector<std::string>{"count", "movia"}));
+        dwell(6);
+        QVERIFY(shown());
+        emit v->wnd()->SCN_DWELLEND(6, 0, 0);
+        QVERIFY(!shown());
+    }
+
     void breakpointsBeyondTheTextAreDropped() {
         auto v = Open("bp.asm", "a\nb\nc\n");
         v->SetBreakpoints({{1, true}, {2, false}, {119, true}});

@@ -6,6 +6,8 @@
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
+#include <atomic>
 #include <fstream>
 
 #include "common/platform/files.h"
@@ -14,6 +16,7 @@
 #include "ide/project/recent_projects.h"
 #include "ide/shell/file_view.h"
 #include "ide/shell/main_frame.h"
+#include "ide/shell/touch_tasks.h"
 #include <QTemporaryDir>
 
 using namespace qx;
@@ -238,6 +241,47 @@ private slots:
         fs::remove(file);
         ide.frame->OnFileTick(v);
         QCOMPARE(ide.frame->tabs()->count(), 0);
+    }
+
+    // After Open Project: a touch library without a version is told at once; one with a version
+    // is checked by a task off the user-interface thread, whose message then shows on it.
+    void libraryNoticeAfterOpeningAProject() {
+        Ide ide(sample_);
+        std::string chip = FirstChipWithOptions(ide.app);
+        CDevice device;
+        QtHost h;
+        h.quiet = true;
+        QVERIFY(device.Load(sample_, chip, h));
+        fs::path prj = home_.path() / "n1" / "touch.prj";
+        fs::create_directories(prj.parent_path());
+        QVERIFY(ide.frame->CreateProject(prj, kAsmProject, chip));
+        ide.frame->project().AddFile(Write("n1/keys.lpp", std::string("\x01\0Touch_Lib3_V12\0", 18)).string());
+        ide.frame->project().AddFile(Write("n1/" + chip + "_touch.A", "no version here").string());
+        QVERIFY(ide.frame->CloseProject());
+        std::atomic<int> fetches{0};
+        std::atomic<bool> offUiThread{false};
+        ide.frame->SetTouchFetch([&](const std::string&) -> Result<HttpReply> {
+            ++fetches;
+            offUiThread = QThread::currentThread() != qApp->thread();
+            return HttpReply{200, "[" + device.deviceName + "_Touch3]\nVersion=13\nDevice=" + chip + "\nMessage1=new library\n"};
+        });
+        auto& shown = ide.frame->host().shown;
+        for (bool notice : {true, false}) {
+            ide.app.settings().cfg.fwUpdateNotice = notice;
+            shown.clear();
+            QVERIFY(ide.frame->OpenProjectFile(prj));
+            QVERIFY(ide.frame->touchTasks().WaitAll(std::chrono::seconds(10)));
+            QTest::qWait(50);
+            QCOMPARE(shown.size(), std::size_t(notice ? 2 : 0));
+            if (notice) {
+                QCOMPARE(shown[0].text, Text("shell.touch_notice"));
+                QCOMPARE(shown[1].text, std::string("new library"));
+            }
+            QVERIFY(ide.frame->CloseProject());
+        }
+        QCOMPARE(fetches.load(), 1);
+        QVERIFY(offUiThread);
+        QVERIFY(!fs::exists(prj.parent_path() / "lnk" / "TouchCheck.txt"));
     }
 
     void buildSampleAndJumpToError() {

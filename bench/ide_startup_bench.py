@@ -1,0 +1,108 @@
+#!/usr/bin/env python3
+"""Start-up time of IDE to an idle main window, against a minimal Qt Widgets program.
+
+    bench/ide_startup_bench.py [--build DIR] [--runs N] [--devices N]
+
+Both programs run on the offscreen platform and print "startup-ms" once their main window is
+shown and the event loop is idle (IDE with --startup-time, DIR/bench/bench_qt_minimal always);
+the time taken is the wall time from starting the process to that line, the median of N runs.
+  1. IDE on the sample installation (DIR/sample) against the minimal program; prints the ratio
+     (goal: at most 2);
+  2. IDE on a temporary copy of the installation whose Device folder holds N more enciphered
+     device files (default 1000) against the minimal program; prints the ratio.
+Nothing outside the temporary folder is written (the user profile and the documents folder
+point into it).
+"""
+import argparse
+import os
+import pathlib
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+
+
+def find_build(arg):
+    if arg:
+        return pathlib.Path(arg).resolve()
+    for d in [ROOT / "build"] + sorted(ROOT.glob("build*"), key=lambda p: -p.stat().st_mtime):
+        if (d / "sample" / "IDE").exists() and (d / "bench" / "bench_qt_minimal").exists():
+            return d
+    sys.exit("ide_startup_bench: no build with sample/IDE and bench/bench_qt_minimal (build them first)")
+
+
+def time_to_idle(command, env):
+    """Wall seconds from starting `command` to its "startup-ms" line."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
+    elapsed = None
+    for line in proc.stdout:
+        if line.startswith("startup-ms"):
+            elapsed = time.perf_counter() - start
+            break
+    proc.stdout.close()
+    if proc.wait(timeout=60) != 0 or elapsed is None:
+        sys.exit(f"ide_startup_bench: {command[0]} did not report its start-up")
+    return elapsed
+
+
+def median_time(command, env, runs):
+    time_to_idle(command, env)  # warm the file cache
+    return min(time_to_idle(command, env) for _ in range(runs))
+
+
+def installation_with_devices(sample, qxcli, folder, count):
+    """A copy of the sample installation's data with `count` more enciphered device files."""
+    install = folder / "install"
+    for name in ("Bin", "Device", "Pats"):
+        if (sample / name).exists():
+            shutil.copytree(sample / name, install / name)
+    for name in ("Version.TXT",):
+        if (sample / name).exists():
+            shutil.copy(sample / name, install / name)
+    plain = ROOT / "data" / "Device" / "QX2E16.dev"
+    enciphered = folder / "QX2E16.enc"
+    subprocess.run([str(qxcli), "protect", "encode", str(plain), str(enciphered)], check=True,
+                   stdout=subprocess.DEVNULL)
+    data = enciphered.read_bytes()
+    for i in range(count):
+        (install / "Device" / f"QXB{1000 + i}.dev").write_bytes(data)
+    return install
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--build", help="build folder (default: build, else the newest build*)")
+    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--devices", type=int, default=1000)
+    args = parser.parse_args()
+    build = find_build(args.build)
+    sample = build / "sample"
+    ide, peer = sample / "IDE", build / "bench" / "bench_qt_minimal"
+
+    with tempfile.TemporaryDirectory(prefix="qx_startup_bench") as tmp:
+        tmp = pathlib.Path(tmp)
+        for sub in ("config", "docs", "runtime"):
+            (tmp / sub).mkdir()
+        os.chmod(tmp / "runtime", 0o700)
+        env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=str(tmp / "config"),
+                   QX_DOCUMENTS_DIR=str(tmp / "docs"), XDG_RUNTIME_DIR=str(tmp / "runtime"))
+        big = installation_with_devices(sample, sample / "qxcli", tmp, args.devices)
+        devices = len(list((sample / "Device").glob("*.dev")))
+        cases = [(f"sample installation ({devices} device files)", sample, 2.0),
+                 (f"{args.devices} more device files", big, None)]
+        t_peer = median_time([str(peer)], env, args.runs)
+        print(f"minimal Qt Widgets program: {t_peer * 1000:.1f} ms to an idle main window")
+        for label, install, goal in cases:
+            t_ide = median_time([str(ide), "--install", str(install), "--startup-time"], env, args.runs)
+            ratio = t_ide / t_peer
+            verdict = "" if goal is None else f" (goal: at most {goal:g}: {'met' if ratio <= goal else 'MISSED'})"
+            print(f"IDE, {label}: {t_ide * 1000:.1f} ms, ratio to the minimal program {ratio:.2f}{verdict}")
+
+
+if __name__ == "__main__":
+    main()

@@ -121,6 +121,10 @@ bool DebugSession::RunToMain() {
 // --- Timers ---
 
 void DebugSession::OnTimer(int id) {
+    if (State() == DebugState::Edit) {  // a tick still queued when debugging ended
+        ui_.StopTimer(id);
+        return;
+    }
     if (id == kPollTimer) PollTick();
     if (id == kRefreshTimer) RefreshTick();
 }

@@ -127,6 +127,8 @@ private:
     void RestoreBreakpoints(CIDEView* view);
     void AfterProjectOpened(bool created);
     void StartLibraryNotice();
+    std::vector<OpenWindowRecord> OpenWindowRecords(const std::vector<OpenWindowRecord>& stored) const;
+    void RestoreOpenWindows();
 
     // Commands.
     void OnFileNew();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QTabBar>
 
 #include "common/ui/option_dialog.h"
 #include "common/ui/qt_text.h"
@@ -28,12 +29,9 @@ bool CMainFrame::CloseProject() {
     if (!project_->IsOpen()) return true;
     std::vector<_LINEFLAG> keep = project_->Breakpoints();
     auto windows = project_->OpenWindows();
-    project_->OpenWindows().clear();
-    for (CIDEView* v : Views()) {
-        if (v->doc().path.empty()) continue;
-        ReturnBreakpoints(v);
-        project_->OpenWindows().push_back({kWindowMaximised, 0, 0, 0, 0, v->doc().path.string()});
-    }
+    project_->OpenWindows() = OpenWindowRecords(windows);
+    for (CIDEView* v : Views())
+        if (!v->doc().path.empty()) ReturnBreakpoints(v);
     if (!project_->SaveAndClose(ModifiedDocuments())) {
         project_->Breakpoints() = keep;
         project_->OpenWindows() = windows;
@@ -50,6 +48,54 @@ bool CMainFrame::CloseProject() {
     return true;
 }
 
+// The open editor windows as the project stores them: the active one first (it is opened last,
+// so it comes out on top), then the others in tab order. Editor windows here are tabs that fill
+// the editor area: a window read from the project keeps the state and normal rectangle it was
+// stored with; any other one is stored maximised with the tab area's rectangle.
+std::vector<OpenWindowRecord> CMainFrame::OpenWindowRecords(const std::vector<OpenWindowRecord>& stored) const {
+    std::vector<CIDEView*> views = Views();
+    if (CIDEView* active = ActiveView()) {
+        std::erase(views, active);
+        views.insert(views.begin(), active);
+    }
+    std::vector<OpenWindowRecord> records;
+    for (CIDEView* v : views) {
+        if (v->doc().path.empty()) continue;
+        std::string path = v->doc().path.string();
+        auto same = [&](const OpenWindowRecord& w) { return EqualsNoCase(w.path, path); };
+        if (auto it = std::find_if(stored.begin(), stored.end(), same); it != stored.end()) {
+            records.push_back(*it);
+            records.back().path = path;
+            continue;
+        }
+        QRect r = v->geometry();
+        records.push_back({kWindowMaximised, r.left(), r.left() + r.width(), r.top(), r.top() + r.height(), path});
+    }
+    return records;
+}
+
+// Opens the stored windows from the last to the first and puts their tabs in stored order, the
+// first one active.
+void CMainFrame::RestoreOpenWindows() {
+    const auto& windows = project_->OpenWindows();
+    std::vector<CIDEView*> opened(windows.size(), nullptr);
+    for (std::size_t i = windows.size(); i-- > 0;) {
+        std::error_code ec;
+        if (fs::exists(windows[i].path, ec)) opened[i] = OpenEditor(windows[i].path);
+    }
+    int to = 0;
+    for (CIDEView* v : opened) {
+        int from = v ? tabs_->indexOf(v) : -1;
+        if (from < to) continue;
+        tabs_->tabBar()->moveTab(from, to++);
+    }
+    for (CIDEView* v : opened) {
+        if (!v) continue;
+        tabs_->setCurrentWidget(v);
+        break;
+    }
+}
+
 void CMainFrame::AfterProjectOpened(bool created) {
     projectDock_->show();
     projectDock_->raise();
@@ -57,13 +103,7 @@ void CMainFrame::AfterProjectOpened(bool created) {
     FillConfigurationPane();
     RefreshStatusBar();
     if (!created && app_.settings().cfg.fwUpdateNotice) StartLibraryNotice();
-    if (!created) {
-        auto windows = project_->OpenWindows();
-        for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-            std::error_code ec;
-            if (fs::exists(it->path, ec)) OpenEditor(it->path);
-        }
-    }
+    if (!created) RestoreOpenWindows();
     UpdateTitle();
     UpdateCommandUI();
 }

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <fstream>
 
+#include "common/ini/ini.h"
 #include "common/platform/files.h"
+#include "ide/project/project_records.h"
 #include "common/ui/config_grid.h"
 #include "common/ui/option_dialog.h"
 #include "ide/project/recent_projects.h"
@@ -204,6 +206,43 @@ private slots:
         ide.frame->action(ID_CLOSE_ALL_BUT_THIS)->trigger();
         QCOMPARE(ide.frame->tabs()->count(), 1);
         QCOMPARE(ide.frame->ActiveView()->doc().path.filename().string(), std::string("b.c"));
+    }
+
+    // Closing the project stores the open windows, the active one first; opening restores them
+    // in that order; a rectangle stored by another system is kept as it was.
+    void openWindowsRoundTripWithTheProject() {
+        Ide ide(sample_);
+        std::string chip = FirstChipWithOptions(ide.app);
+        fs::path prj = home_.path() / "ow" / "win.prj";
+        fs::create_directories(prj.parent_path());
+        QVERIFY(ide.frame->CreateProject(prj, kAsmProject, chip));
+        for (const char* name : {"ow/a.asm", "ow/b.asm", "ow/c.asm"}) {
+            fs::path file = Write(name, "nop\n");
+            ide.frame->project().AddFile(file.string());
+            QVERIFY(ide.frame->OpenEditor(file));
+        }
+        ide.frame->tabs()->setCurrentIndex(1);
+        QVERIFY(ide.frame->CloseProject());
+        auto ini = IniDocument::Load(prj.string());
+        QVERIFY(ini.ok());
+        QCOMPARE(ini->GetInt("Files", "OpenFileCounts", -1), 3);
+        auto first = ParseOpenWindow(ini->GetString("Files", "File0"));
+        QVERIFY(first);
+        QCOMPARE(first->path, std::string("b.asm"));
+        QCOMPARE(first->state, kWindowMaximised);
+        QVERIFY(first->right > first->left && first->bottom > first->top);
+        ini->SetString("Files", "File2", "1 10 500 20 400|c.asm");
+        QVERIFY(ini->Save(prj.string()).ok());
+
+        QVERIFY(ide.frame->OpenProjectFile(prj));
+        QCOMPARE(ide.frame->tabs()->count(), 3);
+        QStringList order;
+        for (CIDEView* v : ide.frame->Views()) order << QString::fromStdString(v->doc().path.filename().string());
+        QCOMPARE(order, (QStringList{"b.asm", "a.asm", "c.asm"}));
+        QCOMPARE(ide.frame->ActiveView()->doc().path.filename().string(), std::string("b.asm"));
+        QVERIFY(ide.frame->CloseProject());
+        ini = IniDocument::Load(prj.string());
+        QCOMPARE(ini->GetString("Files", "File2"), std::string("1 10 500 20 400|c.asm"));
     }
 
     void outputLineJumpsAndMarks() {

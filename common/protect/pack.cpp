@@ -52,8 +52,9 @@ Status AddEntry(zipFile zip, const PackEntry& e) {
     zip_fileinfo info{};
     info.dosDate = kFixedDosDate;
     info.external_fa = static_cast<uLong>(e.mode) << 16;
-    int rc = zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr,
-                                  folder ? 0 : Z_DEFLATED, folder ? 0 : Z_BEST_COMPRESSION, 0, -MAX_WBITS, 8,
+    // Entries are stored, not deflated: every build unpacks the whole archive again, and
+    // inflating costs it more than reading the larger file does.
+    int rc = zipOpenNewFileInZip4(zip, e.name.c_str(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0, -MAX_WBITS, 8,
                                   Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByUnix, 0);
     if (rc == ZIP_OK && !data.empty()) rc = zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
     if (zipCloseFileInZip(zip) != ZIP_OK || rc != ZIP_OK) return Status::Fail(e.path.string());

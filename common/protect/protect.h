@@ -60,7 +60,8 @@ Status UnsealInPlace(std::string& bytes, std::string_view key = {});
 bool UnsealArchive(const fs::path& path, std::string_view key = {});
 Status SealArchive(const fs::path& zipPath, const fs::path& sealedPath, std::string_view key = {});
 // Zips the contents of `dir` (entry names relative to `dir`, '/' separated, sorted, executable
-// bits kept) and writes the sealed archive to `sealedPath` atomically.
+// bits kept, stored without compression) and writes the sealed archive to `sealedPath`
+// atomically.
 Status PackSealedArchive(const fs::path& dir, const fs::path& sealedPath, std::string_view key = {});
 // Unseals the archive in memory and extracts every entry into `target` (default: the
 // documents folder); nothing else is written there. Entries whose names are absolute or climb

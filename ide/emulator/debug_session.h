@@ -6,8 +6,8 @@
 // DebugSessionUi which timer to start with which period and when to stop it).
 //
 // Failures: a command whose emulator exchange fails leaves debugging (state Edit); a lost
-// target (program counter 0xFFFFFFFE) shows text 10011 first. Breakpoint failures show their box
-// and leave the lists as they were. Handlers return nothing; the state tells what happened.
+// target (program counter 0xFFFFFFFE) shows text 10011 first. A breakpoint that cannot be set
+// shows its box and is not listed. Handlers return nothing; the state tells what happened.
 // Everything runs on the caller's (user-interface) thread; a tick never overlaps a command.
 #pragma once
 
@@ -33,13 +33,14 @@ struct BreakpointEntry {
     bool enabled = true;
     int fileIndex = 0;
     int line = 1;  // 1-based
-    std::string text;   // "'" + path + "'. " + line
+    std::string text;  // "'" + path + "'. " + line
     bool operator==(const BreakpointEntry&) const = default;
 };
 
 // A stepping routine gives up after this many steps without reaching a source line (a
-// program without line information would otherwise be stepped for ever).
-inline constexpr int kMaxStepsToSourceLine = 100000;
+// program without line information would otherwise be stepped for ever); in C code the poll
+// then goes on with the same step, so the window stays responsive between rounds.
+inline constexpr int kMaxStepsToSourceLine = 10000;
 
 class DebugSession {
 public:

@@ -83,6 +83,8 @@ TEST(ReminderRules, StateAndTimeDecide) {
 
 TEST(ReminderRules, SettingsRoundTripThroughTheUserProfile) {
     test::TempDir dir;
+    const char* oldConfig = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = oldConfig ? oldConfig : "";
     setenv("XDG_CONFIG_HOME", dir.path().c_str(), 1);
     UserProfile fresh(kIdeProfileKey);
     ReminderSettings defaults = LoadReminderSettings(fresh, 1234);
@@ -95,7 +97,8 @@ TEST(ReminderRules, SettingsRoundTripThroughTheUserProfile) {
     ReminderSettings read = LoadReminderSettings(again, 1);
     EXPECT_EQ(read.state, 1);
     EXPECT_EQ(read.time, std::time_t{5000000000});
-    unsetenv("XDG_CONFIG_HOME");
+    if (oldConfig) setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST(ReminderRules, PublishedVersionToken) {

@@ -1,7 +1,10 @@
 // The IDE window on the offscreen platform with the sample installation: start-up rules,
 // creating a project, the configuration pane and option dialog, editor tabs, the jump from an
 // output line, the outside-change watch, building a sample.
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDockWidget>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -17,7 +20,10 @@
 #include "common/ui/option_dialog.h"
 #include "ide/project/recent_projects.h"
 #include "ide/shell/file_view.h"
+#include "common/settings/settings.h"
 #include "ide/shell/main_frame.h"
+#include "ide/shell/settings_dialog.h"
+#include "ide/shell/shell_dialogs.h"
 #include "ide/shell/touch_tasks.h"
 #include <QTemporaryDir>
 
@@ -63,6 +69,26 @@ class WindowTest : public QObject {
             if (d.Load(app.install(), name, h) && d.option.visibleItems > 0) return name;
         }
         return {};
+    }
+
+    // Runs `answer` on the next modal dialog once it is shown (a command's dialog).
+    template <class Dialog, class Fn>
+    static void OnNextDialog(Fn answer) {
+        QTimer::singleShot(0, [answer] {
+            auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+            if (!dlg) return QTimer::singleShot(10, [answer] { OnNextDialog<Dialog>(answer); });
+            answer(*dlg);
+        });
+    }
+
+    // A project of `chip` with one source file, in a folder of its own.
+    static bool OpenSmallProject(CMainFrame& frame, const fs::path& prj, const std::string& chip) {
+        fs::create_directories(prj.parent_path());
+        if (!frame.CreateProject(prj, kAsmProject, chip)) return false;
+        std::ofstream(prj.parent_path() / "main.asm") << "nop\n";
+        frame.project().AddFile((prj.parent_path() / "main.asm").string());
+        frame.UpdateCommandUI();
+        return true;
     }
 
 private slots:
@@ -195,6 +221,81 @@ private slots:
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("\"Low-voltage reset\"Note!Options have changed."));
         dlg.accept();
         QCOMPARE(dlg.composed()[0] & 0x3, 2);
+    }
+
+    // Chip Select: another chip reloads the device model and the panes; the same name changes
+    // nothing.
+    void chipSelectReplacesTheDevice() {
+        Ide ide(sample_);
+        QVERIFY(OpenSmallProject(*ide.frame, home_.path() / "cs" / "cs.prj", "QX1A14"));
+        CDevice& device = ide.frame->project().Device();
+        device.SetWordValue(0, 0x5A);
+        ide.frame->project().SetLastBuildOk(true);
+        auto choose = [](const char* name) {
+            OnNextDialog<CSelectDeviceDlg>([name](CSelectDeviceDlg& dlg) {
+                auto items = dlg.list()->findItems(QString::fromLatin1(name), Qt::MatchFixedString);
+                if (!items.isEmpty()) dlg.list()->setCurrentItem(items.front());
+                dlg.accept();
+            });
+        };
+        choose("QX1A14");
+        ide.frame->action(ID_CHIP_SELECT)->trigger();
+        QCOMPARE(int(device.WordValue(0)), 0x5A);
+        QVERIFY(ide.frame->project().LastBuildOk());
+        choose("QX2E16");
+        ide.frame->action(ID_CHIP_SELECT)->trigger();
+        QCOMPARE(device.catalogueName, std::string("QX2E16"));
+        QVERIFY(!ide.frame->project().LastBuildOk());
+        QVERIFY(ide.frame->statusPane(4)->text().endsWith(QStringLiteral(": QX2E16")));
+        QCOMPARE(ide.frame->configGrid()->topLevelItemCount() > 0, device.option.visibleItems > 0);
+    }
+
+    // The language item stores the other language, asks for a restart and closes the window.
+    void languageItemRestarts() {
+        Ide ide(sample_);
+        SetLanguage(Language::English);
+        ide.frame->action(ID_LANGUAGE)->trigger();
+        QVERIFY(!ide.frame->isVisible());
+        QVERIFY(ide.app.restartRequested());
+        QCOMPARE(CIDEApp::profile().GetInt("VersionChecking", "SystemLangID", -1), 0);
+    }
+
+    // "Chip Password Setting": the prompt refuses a password differing in case and stays open,
+    // then the dialog's OK writes CHIP.SYS back.
+    void settingsPasswordAndChipSysWriteBack() {
+        fs::path install = home_.path() / "install";
+        std::error_code ec;
+        for (const char* sub : {"Bin", "Device"}) {
+            fs::create_directories(install / sub, ec);
+            fs::copy(sample_ / sub, install / sub, fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+            QVERIFY2(!ec, ec.message().c_str());
+        }
+        Ide ide(install);
+        QVERIFY(OpenSmallProject(*ide.frame, home_.path() / "pw" / "pw.prj", "QX1A14"));
+        ide.app.settings().cfg.passCFGFile = "Secret";
+        bool promptStayed = false, dialogShown = false;
+        OnNextDialog<CPasswordPrompt>([&](CPasswordPrompt& prompt) {
+            prompt.edit()->setText(QStringLiteral("secret"));
+            prompt.accept();
+            promptStayed = prompt.isVisible();
+            OnNextDialog<CSettingsDlg>([&](CSettingsDlg& dlg) {
+                dialogShown = true;
+                SettingsForm form = dlg.form();
+                form.writerExtension = "abc";
+                dlg.setForm(form);
+                dlg.accept();
+            });
+            prompt.edit()->setText(QStringLiteral("Secret"));
+            prompt.accept();
+        });
+        ide.frame->action(ID_CHIP_PASSWORD)->trigger();
+        QVERIFY(promptStayed);
+        QVERIFY(dialogShown);
+        QCOMPARE(ide.app.settings().cfg.writerFileSuffix, std::string("ABC"));
+        auto written = ReadSettings(install);
+        QVERIFY(written.ok());
+        QCOMPARE(written->cfg.writerFileSuffix, std::string("ABC"));
+        QCOMPARE(written->cfg.passCFGFile, std::string("Secret"));
     }
 
     void tabsCloseAllButThis() {

@@ -27,7 +27,10 @@ if [ -n "$project_src" ]; then
     cp -r "$project_src" "$work/$name"
     cp "$sample"/samples/*.A "$work/" 2>/dev/null || true
     prj=$(ls "$work/$name"/*.prj | head -n 1)
-    src=$(ls "$work/$name"/*.asm "$work/$name"/*.c 2>/dev/null | head -n 1 || true)
+    src=""
+    for f in "$work/$name"/main.asm "$work/$name"/main.c "$work/$name"/*.asm "$work/$name"/*.c; do
+        if [ -f "$f" ]; then src=$f; break; fi
+    done
     args=(--build "$prj" ${src:+"$src"})
 fi
 for lang in en zh; do

@@ -107,7 +107,9 @@ void CMainFrame::CreateDocks() {
         dock->hide();
         debugDocks_.push_back(dock);
     }
-    resizeDocks({projectDock_}, {300}, Qt::Horizontal);
+    // Wide enough for the tree and for both pane titles on their tabs.
+    int titles = fontMetrics().horizontalAdvance(projectDock_->windowTitle() + configDock_->windowTitle());
+    resizeDocks({projectDock_}, {std::max(300, titles + 64)}, Qt::Horizontal);
     resizeDocks({outputDock_}, {170}, Qt::Vertical);
     connect(fileView_, &CFileView::openRequested, this, [this](const QString& p) {
         std::error_code ec;
@@ -190,6 +192,11 @@ void CMainFrame::RestoreLayout() {
     for (QDockWidget* d : debugDocks_) d->hide();
     if (p.GetInt("Settings", "OptionConfigView", 1) == 1 && state.isEmpty()) configDock_->show();
     projectDock_->raise();
+    // The tabs of docked panes show their whole titles (scroll buttons when they do not fit).
+    for (QTabBar* bar : findChildren<QTabBar*>(Qt::FindDirectChildrenOnly)) {
+        bar->setElideMode(Qt::ElideNone);
+        bar->setUsesScrollButtons(true);
+    }
 }
 
 void CMainFrame::SaveLayout() {

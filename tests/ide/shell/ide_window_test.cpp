@@ -442,8 +442,17 @@ private slots:
         if (errorLine < 0) QSKIP("the tool chain reported no placed error line");
         emit list->itemDoubleClicked(list->item(errorLine));
         QVERIFY(ide.frame->ActiveView());
-        QCOMPARE(ide.frame->ActiveView()->doc().path.filename().string(), std::string("main.asm"));
-        QCOMPARE(ide.frame->ActiveView()->wnd()->CurrentLine(), 2);
+        CIDEView* view = ide.frame->ActiveView();
+        QCOMPARE(view->doc().path.filename().string(), std::string("main.asm"));
+        QCOMPARE(view->wnd()->CurrentLine(), 2);
+        // Fixed in the editor, the next build (which saves first) has no error.
+        view->wnd()->Send(S::SCI_SETSEL, view->wnd()->Send(S::SCI_POSITIONFROMLINE, 2),
+                          view->wnd()->Send(S::SCI_GETLINEENDPOSITION, 2));
+        view->wnd()->SendScintilla(S::SCI_REPLACESEL, static_cast<uintptr_t>(0), "        nop");
+        ide.frame->RunBuild(ID_BUILD);
+        QVERIFY(!view->doc().modified);
+        QVERIFY(list->count() > 0);
+        QVERIFY(list->findItems(QStringLiteral(" 0 Error(s)"), Qt::MatchContains).size() == 1);
     }
 };
 

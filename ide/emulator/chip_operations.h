@@ -10,6 +10,7 @@
 // check and erase use only its length.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,10 @@ uint16_t BlankCheckWord(const CDevice& device);
 // The emulator's address of the option area when programming: addresses above 0x9000 are
 // lowered by 0x1100; others are kept.
 uint32_t ProgrammingOptionAddress(uint32_t address);
+
+// What the ADDR line of a chunk that could not be sent shows: 32k - 1 as 16 bits (0xFFFF for
+// the first chunk).
+uint16_t UnsentChunkAddress(std::size_t chunk);
 
 class ChipOperations {
 public:

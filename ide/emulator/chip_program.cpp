@@ -39,6 +39,8 @@ bool InOptionSpan(uint32_t address, uint32_t start) { return address >= start &&
 
 }  // namespace
 
+uint16_t UnsentChunkAddress(std::size_t chunk) { return static_cast<uint16_t>(kEmuChunk * chunk - 1); }
+
 // The failure texts of the operation that writes.
 struct ChipOperations::WriteTexts {
     const char* failed;          // after a write that failed or was refused
@@ -115,7 +117,7 @@ bool ChipOperations::WriteCode(Target target, const std::vector<uint8_t>& image,
                                  [&](std::size_t k) { Progress(static_cast<int>(k)); });
     if (rc == 0) return true;
     if (failure.replyLength == 0) {  // the chunk could not be sent
-        auto before = static_cast<uint16_t>(kEmuChunk * failure.chunk - 1);
+        uint16_t before = UnsentChunkAddress(failure.chunk);
         Print(TextF("chipops.addr_send", before >> 8, before & 0xFF));
     } else {
         std::size_t at = failure.chunk * kEmuChunk;

@@ -61,7 +61,7 @@ protected:
     std::unique_ptr<ChipOperations> ops;
 };
 
-TEST(ChipOperationRules, BlankWordFollowsTheMemoryTypeClass) {
+TEST(ChipOperationRules, BlankWordsAndEmulatorAddresses) {
     struct Case {
         uint8_t memType;
         uint16_t blank;
@@ -72,6 +72,8 @@ TEST(ChipOperationRules, BlankWordFollowsTheMemoryTypeClass) {
         device.id.memType = c.memType;
         EXPECT_EQ(BlankCheckWord(device), c.blank) << std::hex << int(c.memType);
     }
+    EXPECT_EQ(UnsentChunkAddress(0), 0xFFFF);  // the first chunk
+    EXPECT_EQ(UnsentChunkAddress(9), 0x011F);
     EXPECT_EQ(ProgrammingOptionAddress(0x9120), 0x8020u);
     EXPECT_EQ(ProgrammingOptionAddress(0x9000), 0x9000u);
     EXPECT_EQ(ProgrammingOptionAddress(0x8003), 0x8003u);

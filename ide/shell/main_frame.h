@@ -96,6 +96,8 @@ public:
     void SetQuiet(bool quiet);
     // How the library notice fetches from the web server (the installation's server by default).
     void SetTouchFetch(TouchFetch fetch) { touchFetch_ = std::move(fetch); }
+    // The hover-tip values of every editor window, open now or later (empty: no tips).
+    void SetHoverProvider(CIDEView::HoverProvider provider);
     TouchNoticeTasks& touchTasks() { return *touchTasks_; }
 
 protected:
@@ -185,6 +187,7 @@ private:
     std::string lastFind_;
     FindOptions lastFindOptions_;
     int reloadState_ = 0;  // 0 idle, 1 reload question shown, 2 closing a removed file
+    CIDEView::HoverProvider hoverProvider_;
     TouchFetch touchFetch_;
     std::unique_ptr<TouchNoticeTasks> touchTasks_;
     bool quiet_ = false;

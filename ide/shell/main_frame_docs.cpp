@@ -62,8 +62,14 @@ CIDEView* CMainFrame::OpenEditor(const fs::path& path) {
     return view;
 }
 
+void CMainFrame::SetHoverProvider(CIDEView::HoverProvider provider) {
+    hoverProvider_ = std::move(provider);
+    for (CIDEView* v : Views()) v->SetHoverProvider(hoverProvider_);
+}
+
 // The signals every editor window sends to the frame.
 void CMainFrame::WireView(CIDEView* view) {
+    view->SetHoverProvider(hoverProvider_);
     connect(view, &CIDEView::modifiedChanged, this, [this, view](bool) {
         UpdateTabTitle(view);
         UpdateTitle();

@@ -307,6 +307,11 @@ private slots:
         ide.frame->action(ID_CLOSE_ALL_BUT_THIS)->trigger();
         QCOMPARE(ide.frame->tabs()->count(), 1);
         QCOMPARE(ide.frame->ActiveView()->doc().path.filename().string(), std::string("b.c"));
+        // The frame's hover-tip provider reaches windows opened after it was set.
+        ide.frame->SetHoverProvider([](const std::string& word) { return word + " = 1"; });
+        CIDEView* later = ide.frame->OpenEditor(Write("t/d.asm", "count\n"));
+        emit later->wnd()->SCN_DWELLSTART(1, 0, 0);
+        QCOMPARE(later->hoverWord(), std::string("count"));
     }
 
     // Closing the project stores the open windows, the active one first; opening restores them

@@ -144,6 +144,13 @@ bool DebugConsole::Execute(const std::string& line) {
 // The run commands and breakpoints; false for a name that is none of them.
 bool DebugConsole::RunCommand(const std::string& name, const Args& args) {
     using C = DebugCommand;
+    if (name == "help") {
+        std::cout << "download | run | halt | step | next | finish | until LINE|FILE:LINE | reset | stop | quit\n"
+                     "break FILE:LINE | delete [FILE:LINE] | info breakpoints\n"
+                     "registers | stack | memory code|data|eeprom ADDR [N] | watch [NAME]\n"
+                     "set register NAME HEX | set memory code|data|eeprom ADDR HEX | set watch NAME VALUE\n";
+        return true;
+    }
     if (name == "download") return Download();
     if (name == "run" || name == "continue" || name == "c") return !Allowed(C::Run, name) || (session_.Run(), true);
     if (name == "halt") return !Allowed(C::Halt, name) || (session_.Halt(), true);

@@ -331,31 +331,52 @@ TEST_F(DebugSessionTest, ACProjectRunsOnToMainAndStepsOverLinesWithoutSource) {
     EXPECT_EQ(session->State(), DebugState::Edit);
 }
 
-// A C project for a chip whose C_Type is 3: a stop without a source line that is no reset
-// address shows the line of the project's listing that holds the address.
-TEST_F(DebugSessionTest, XC8ResetCodeWithoutLineShowsTheListing) {
-    OpenSample("Blink14");
-    ASSERT_EQ(project.Device().id.cType, 3);
-    ProjectSettings settings = project.Settings();
-    settings.projectType = kCProject;
-    project.SetSettings(settings);
-    fs::path dump = project.OutputDir() / "Blink14.cofv";
-    std::string text = *ReadFileBytes(dump);
-    std::size_t at = text.find("9        0x0      main.asm\n");
-    ASSERT_NE(at, std::string::npos);
-    ASSERT_TRUE(WriteFileAtomic(dump, text.erase(at, 27)).ok());
-    fs::path listing = project.OutputDir() / "Blink14.lst";
-    ASSERT_TRUE(WriteFileAtomic(listing, "listing\n  000000  1010\t\t\t\tGOTO 0x10\n  000008  0003\t\t\t\tRETIE\n").ok());
-    ASSERT_TRUE(tables.Load(DebugProjectOf(MakeBuildInputs(project))));
-    ui.OpenAllProjectFiles(project);
+// A C project for a chip whose C_Type is 3: the Blink14 outputs read as XC8's, without a line
+// for the reset address, with main at 0x10 and a listing that holds the reset address.
+class Xc8DebugSessionTest : public DebugSessionTest {
+protected:
+    void SetUp() override {
+        DebugSessionTest::SetUp();
+        if (IsSkipped()) return;
+        OpenSample("Blink14");
+        ASSERT_EQ(project.Device().id.cType, 3);
+        ProjectSettings settings = project.Settings();
+        settings.projectType = kCProject;
+        project.SetSettings(settings);
+        fs::path dump = project.OutputDir() / "Blink14.cofv";
+        std::string text = *ReadFileBytes(dump);
+        std::size_t at = text.find("9        0x0      main.asm\n");
+        ASSERT_NE(at, std::string::npos);
+        ASSERT_TRUE(WriteFileAtomic(dump, text.erase(at, 27)).ok());
+        listing = project.OutputDir() / "Blink14.lst";
+        ASSERT_TRUE(WriteFileAtomic(listing, "listing\n  000000  1010\t\t\t\tGOTO 0x10\n  000008  0003\t\t\t\tRETIE\n").ok());
+        ASSERT_TRUE(WriteFileAtomic(project.OutputDir() / "Blink14.map", "  _main  CODE  0010  0000  20\n").ok());
+        ASSERT_TRUE(tables.Load(DebugProjectOf(MakeBuildInputs(project))));
+        ASSERT_EQ(tables.MainAddress(), 0x10u);
+        ui.OpenAllProjectFiles(project);
+    }
+    fs::path listing;
+};
+
+TEST_F(Xc8DebugSessionTest, CodeWithoutLineShowsTheListingLine) {
     Serve();
     Download();
     EXPECT_EQ(ui.listing, (EditorLine{listing.string(), 1}));
     EXPECT_FALSE(Current());
     EXPECT_EQ(ui.TimerPeriod(kRefreshTimer), kRefreshDelayMs);
-    // Leaving debugging closes the listing.
-    session->Stop();
+    session->Stop();  // leaving debugging closes the listing
     EXPECT_FALSE(ui.ActiveEditor());
+}
+
+TEST_F(Xc8DebugSessionTest, AResetAddressOfTheConfigurationRunsOnToMain) {
+    stru_ItemInfo& item = project.Device().option.words.at(0).items.at(0);
+    item.resetBit = 1;  // every setting of the first item names reset address 0
+    for (stru_ItemDetailInfo& choice : item.details) choice.resetType = 0, choice.resetVal = 0;
+    ASSERT_TRUE(project.Device().IsResetAddress(0));
+    Serve();
+    Download();
+    EXPECT_EQ(Current(), At("main.asm", "CLRR    counter"));
+    EXPECT_FALSE(ui.listing);
 }
 
 TEST(DebugCommandRules, FollowTheStateAndTheProject) {

@@ -8,6 +8,7 @@ namespace qx {
 
 struct TouchNoticeTasks::Shared {
     std::mutex mutex;
+    std::mutex runMutex;  // one task at a time: they all pass through lnk/TouchCheck.txt
     std::condition_variable idle;
     int running = 0;
     QObject* receiver = nullptr;  // cleared when the owner goes
@@ -31,7 +32,11 @@ void TouchNoticeTasks::Start(TouchTask task, TouchFetch fetch) {
         ++shared_->running;
     }
     std::thread([shared = shared_, task = std::move(task), fetch = std::move(fetch)] {
-        std::string message = RunTouchNoticeTask(task, fetch);
+        std::string message;
+        {
+            std::lock_guard run(shared->runMutex);
+            message = RunTouchNoticeTask(task, fetch);
+        }
         std::lock_guard lock(shared->mutex);
         if (!message.empty() && shared->receiver) {
             // Posted, not called: the box opens on the receiver's thread; a receiver deleted

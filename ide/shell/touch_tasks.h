@@ -1,6 +1,7 @@
 // TouchNoticeTasks: runs the library notice task (core/touch_notice.h) on worker threads after
-// a project is opened. A task only reads the copies it is handed; its message, when it has one,
-// is handed to the user-interface thread through the receiver's event queue and shown there.
+// a project is opened, one after the other (they share the project's check file). A task only
+// reads the copies it is handed; its message, when it has one, is handed to the user-interface
+// thread through the receiver's event queue and shown there.
 // The destructor waits up to kExitWait for tasks still fetching; a task that outlives it ends by
 // itself and shows nothing.
 #pragma once

@@ -402,6 +402,7 @@ private slots:
         QVERIFY(ide.frame->CreateProject(prj, kAsmProject, chip));
         ide.frame->project().AddFile(Write("n1/keys.lpp", std::string("\x01\0Touch_Lib3_V12\0", 18)).string());
         ide.frame->project().AddFile(Write("n1/" + chip + "_touch.A", "no version here").string());
+        ide.frame->project().AddFile(Write("n1/more.o", "Touch_Lib3_V11").string());
         QVERIFY(ide.frame->CloseProject());
         std::atomic<int> fetches{0};
         std::atomic<bool> offUiThread{false};
@@ -417,14 +418,15 @@ private slots:
             QVERIFY(ide.frame->OpenProjectFile(prj));
             QVERIFY(ide.frame->touchTasks().WaitAll(std::chrono::seconds(10)));
             QTest::qWait(50);
-            QCOMPARE(shown.size(), std::size_t(notice ? 2 : 0));
-            if (notice) {
+            QCOMPARE(shown.size(), std::size_t(notice ? 3 : 0));
+            if (notice) {  // both versioned libraries are told about, one task after the other
                 QCOMPARE(shown[0].text, Text("shell.touch_notice"));
                 QCOMPARE(shown[1].text, std::string("new library"));
+                QCOMPARE(shown[2].text, std::string("new library"));
             }
             QVERIFY(ide.frame->CloseProject());
         }
-        QCOMPARE(fetches.load(), 1);
+        QCOMPARE(fetches.load(), 2);
         QVERIFY(offUiThread);
         QVERIFY(!fs::exists(prj.parent_path() / "lnk" / "TouchCheck.txt"));
     }

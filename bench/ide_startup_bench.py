@@ -5,7 +5,9 @@
 
 Both programs run on the offscreen platform and print "startup-ms" once their main window is
 shown and the event loop is idle (IDE with --startup-time, DIR/bench/bench_qt_minimal always);
-the time taken is the wall time from starting the process to that line, the median of N runs.
+the time taken is the wall time from starting the process to that line, the shortest of N runs
+(other work on the machine only ever adds to it). The CPU time of the whole run (both threads
+and the exit included) is printed beside it, as it depends less on a busy machine.
   1. IDE on the sample installation (DIR/sample) against the minimal program; prints the ratio
      (goal: at most 2);
   2. IDE on a temporary copy of the installation whose Device folder holds N more enciphered
@@ -17,7 +19,6 @@ import argparse
 import os
 import pathlib
 import shutil
-import statistics
 import subprocess
 import sys
 import tempfile
@@ -36,7 +37,7 @@ def find_build(arg):
 
 
 def time_to_idle(command, env):
-    """Wall seconds from starting `command` to its "startup-ms" line."""
+    """(wall seconds from starting `command` to its "startup-ms" line, CPU seconds of the run)."""
     start = time.perf_counter()
     proc = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=env, text=True)
     elapsed = None
@@ -45,14 +46,17 @@ def time_to_idle(command, env):
             elapsed = time.perf_counter() - start
             break
     proc.stdout.close()
-    if proc.wait(timeout=60) != 0 or elapsed is None:
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0 or elapsed is None:
         sys.exit(f"ide_startup_bench: {command[0]} did not report its start-up")
-    return elapsed
+    return elapsed, usage.ru_utime + usage.ru_stime
 
 
-def median_time(command, env, runs):
+def best_time(command, env, runs):
     time_to_idle(command, env)  # warm the file cache
-    return min(time_to_idle(command, env) for _ in range(runs))
+    times = [time_to_idle(command, env) for _ in range(runs)]
+    return min(t[0] for t in times), min(t[1] for t in times)
 
 
 def installation_with_devices(sample, qxcli, folder, count):
@@ -95,14 +99,15 @@ def main():
         devices = len(list((sample / "Device").glob("*.dev")))
         cases = [(f"sample installation ({devices} device files)", sample, 2.0),
                  (f"{args.devices} more device files", big, None)]
-        t_peer = median_time([str(peer)], env, args.runs)
-        print(f"minimal Qt Widgets program: {t_peer * 1000:.1f} ms to an idle main window")
+        t_peer, cpu_peer = best_time([str(peer)], env, args.runs)
+        print(f"minimal Qt Widgets program: {t_peer * 1000:.1f} ms to an idle main window "
+              f"({cpu_peer * 1000:.1f} ms CPU for the whole run)")
         for label, install, goal in cases:
-            t_ide = median_time([str(ide), "--install", str(install), "--startup-time"], env, args.runs)
+            t_ide, cpu_ide = best_time([str(ide), "--install", str(install), "--startup-time"], env, args.runs)
             ratio = t_ide / t_peer
             verdict = "" if goal is None else f" (goal: at most {goal:g}: {'met' if ratio <= goal else 'MISSED'})"
-            print(f"IDE, {label}: {t_ide * 1000:.1f} ms, ratio to the minimal program {ratio:.2f}{verdict}")
-
+            print(f"IDE, {label}: {t_ide * 1000:.1f} ms, ratio to the minimal program {ratio:.2f}{verdict}; "
+                  f"CPU {cpu_ide * 1000:.1f} ms, ratio {cpu_ide / cpu_peer:.2f}")
 
 if __name__ == "__main__":
     main()

@@ -6,6 +6,9 @@ namespace qx {
 
 ConfigGrid::ConfigGrid(QWidget* parent) : QTreeWidget(parent) {
     setObjectName(QStringLiteral("configGrid306"));
+    // A fixed smallest column width: the header's own default measures the widest character of
+    // every fallback font, which loads them all and slows the window's start.
+    header()->setMinimumSectionSize(fontMetrics().height() * 2);
     setColumnCount(2);
     setHeaderHidden(true);
     setRootIsDecorated(false);

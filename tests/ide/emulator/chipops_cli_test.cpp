@@ -22,6 +22,8 @@ protected:
         ::setenv("QX_DOCUMENTS_DIR", (root / "documents").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);
         fs::copy(sample / "samples", root / "samples", fs::copy_options::recursive);
+        // The copy starts unbuilt, whatever an earlier run left in the sample installation.
+        for (const char* folder : {"output", "obj"}) fs::remove_all(root / "samples" / "Blink14" / folder);
         prj = (root / "samples" / "Blink14" / "Blink14.prj").string();
     }
     void TearDown() override {

@@ -2,6 +2,7 @@
 #include "common/net/http_fetch.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
@@ -15,12 +16,50 @@ namespace qx {
 
 namespace {
 
-std::once_flag g_curlInit;
-CURLcode g_curlInitCode = CURLE_OK;
+// libcurl and the two dozen libraries it pulls in are loaded on the first fetch, not when a
+// program starts: most runs never fetch anything, and loading them costs more than the IDE's
+// whole window set-up.
+struct CurlApi {
+    CURLcode (*global_init)(long) = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_perform)(CURL*) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    curl_slist* (*slist_append)(curl_slist*, const char*) = nullptr;
+    void (*slist_free_all)(curl_slist*) = nullptr;
+};
 
-bool CurlReady() {
-    std::call_once(g_curlInit, [] { g_curlInitCode = curl_global_init(CURL_GLOBAL_DEFAULT); });
-    return g_curlInitCode == CURLE_OK;
+template <typename F>
+bool Bind(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(::dlsym(library, name));
+    return function != nullptr;
+}
+
+std::once_flag g_curlInit;
+CurlApi g_curl;
+bool g_curlReady = false;
+
+bool LoadCurl(CurlApi& api) {
+    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+    if (!library) library = ::dlopen("libcurl.so", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    return Bind(library, "curl_global_init", api.global_init) && Bind(library, "curl_easy_init", api.easy_init) &&
+           Bind(library, "curl_easy_cleanup", api.easy_cleanup) && Bind(library, "curl_easy_setopt", api.easy_setopt) &&
+           Bind(library, "curl_easy_perform", api.easy_perform) &&
+           Bind(library, "curl_easy_getinfo", api.easy_getinfo) &&
+           Bind(library, "curl_easy_strerror", api.easy_strerror) &&
+           Bind(library, "curl_slist_append", api.slist_append) &&
+           Bind(library, "curl_slist_free_all", api.slist_free_all);
+}
+
+// The library, loaded and initialised once for every thread; null when it cannot be.
+const CurlApi* Curl() {
+    std::call_once(g_curlInit, [] {
+        g_curlReady = LoadCurl(g_curl) && g_curl.global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    });
+    return g_curlReady ? &g_curl : nullptr;
 }
 
 // A host name or address: letters, digits, '-', '.', or an IPv6 literal in brackets. Anything
@@ -55,31 +94,36 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 }
 
 struct CurlHandles {
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = nullptr;
+    explicit CurlHandles(const CurlApi& api) : api(api), curl(api.easy_init()) {}
     ~CurlHandles() {
-        curl_slist_free_all(headers);
-        if (curl) curl_easy_cleanup(curl);
+        api.slist_free_all(headers);
+        if (curl) api.easy_cleanup(curl);
     }
+    CurlHandles(const CurlHandles&) = delete;
+    CurlHandles& operator=(const CurlHandles&) = delete;
+    const CurlApi& api;
+    CURL* curl;
+    curl_slist* headers = nullptr;
 };
 
 void Configure(CurlHandles& h, const WebServer& server, const std::string& url, Sink& sink, char* errorText) {
-    h.headers = curl_slist_append(h.headers, "Cache-Control: no-cache");
-    h.headers = curl_slist_append(h.headers, "Pragma: no-cache");
-    curl_easy_setopt(h.curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h.curl, CURLOPT_HTTPHEADER, h.headers);
-    curl_easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(h.curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h.curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(h.curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, server.connectTimeoutMs));
-    curl_easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, std::max(1L, server.totalTimeoutMs));
-    curl_easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(h.curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(h.curl, CURLOPT_ERRORBUFFER, errorText);
+    const CurlApi& api = h.api;
+    h.headers = api.slist_append(h.headers, "Cache-Control: no-cache");
+    h.headers = api.slist_append(h.headers, "Pragma: no-cache");
+    api.easy_setopt(h.curl, CURLOPT_URL, url.c_str());
+    api.easy_setopt(h.curl, CURLOPT_HTTPHEADER, h.headers);
+    api.easy_setopt(h.curl, CURLOPT_HTTPGET, 1L);
+    api.easy_setopt(h.curl, CURLOPT_NOSIGNAL, 1L);
+    api.easy_setopt(h.curl, CURLOPT_FOLLOWLOCATION, 0L);
+    api.easy_setopt(h.curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, server.connectTimeoutMs));
+    api.easy_setopt(h.curl, CURLOPT_TIMEOUT_MS, std::max(1L, server.totalTimeoutMs));
+    api.easy_setopt(h.curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+    api.easy_setopt(h.curl, CURLOPT_WRITEDATA, &sink);
+    api.easy_setopt(h.curl, CURLOPT_ERRORBUFFER, errorText);
 #if LIBCURL_VERSION_NUM >= 0x075500
-    curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "http");
+    api.easy_setopt(h.curl, CURLOPT_PROTOCOLS_STR, "http");
 #else
-    curl_easy_setopt(h.curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP);
+    api.easy_setopt(h.curl, CURLOPT_PROTOCOLS, CURLPROTO_HTTP);
 #endif
 }
 
@@ -105,22 +149,23 @@ Result<HttpReply> HttpGet(const WebServer& server, const std::string& path) {
     if (!IsPlainHost(server.host)) return Result<HttpReply>::Fail(TextF("net.bad_host", server.host.c_str()));
     if (server.port < 1 || server.port > 65535) return Result<HttpReply>::Fail(TextF("net.bad_port", server.port));
     if (!IsPlainPath(path)) return Result<HttpReply>::Fail(TextF("net.bad_path", path.c_str()));
-    if (!CurlReady()) return Result<HttpReply>::Fail(TextF("net.failed", server.host.c_str(), "libcurl"));
+    const CurlApi* api = Curl();
+    if (!api) return Result<HttpReply>::Fail(TextF("net.failed", server.host.c_str(), "libcurl"));
 
     std::string url = "http://" + server.host + ":" + std::to_string(server.port) + path;
-    CurlHandles handles;
+    CurlHandles handles(*api);
     if (!handles.curl) return Result<HttpReply>::Fail(TextF("net.failed", url.c_str(), "libcurl"));
     Sink sink;
     char errorText[CURL_ERROR_SIZE] = {};
     Configure(handles, server, url, sink, errorText);
-    CURLcode code = curl_easy_perform(handles.curl);
+    CURLcode code = api->easy_perform(handles.curl);
     if (sink.overflow) return Result<HttpReply>::Fail(TextF("net.too_big", url.c_str(), static_cast<int>(kHttpBodyMax)));
     if (code != CURLE_OK) {
-        const char* why = errorText[0] ? errorText : curl_easy_strerror(code);
+        const char* why = errorText[0] ? errorText : api->easy_strerror(code);
         return Result<HttpReply>::Fail(TextF("net.failed", url.c_str(), why), static_cast<int>(code));
     }
     HttpReply reply;
-    curl_easy_getinfo(handles.curl, CURLINFO_RESPONSE_CODE, &reply.status);
+    api->easy_getinfo(handles.curl, CURLINFO_RESPONSE_CODE, &reply.status);
     reply.body = std::move(sink.body);
     return reply;
 }

@@ -1,4 +1,5 @@
 // qxcli debug: the console's editors and the debug views printed as text.
+#include <algorithm>
 #include <iostream>
 
 #include "cli/debug_console.h"
@@ -128,7 +129,11 @@ void DebugConsole::PrintWatches() {
 
 bool DebugConsole::Watch(const Args& args) {
     if (args.size() > 1) return Error("usage: watch [NAME]");
-    if (args.size() == 1) project_.Watches()[0].push_back({args[0], 0});
+    if (args.size() == 1) {  // "watch NAME" twice lists it once
+        auto& list = project_.Watches()[0];
+        auto same = [&](const _WATCH& w) { return w.expression == args[0]; };
+        if (std::none_of(list.begin(), list.end(), same)) list.push_back({args[0], 0});
+    }
     if (views_.Refresh(kRefreshWatch) == 0) return Error("the watches cannot be read");
     PrintWatches();
     return true;

@@ -22,6 +22,7 @@
 #include "ide/shell/file_view.h"
 #include "common/settings/settings.h"
 #include "ide/shell/main_frame.h"
+#include "tests/ide/shell/ide_instance.h"
 #include "ide/shell/settings_dialog.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/touch_tasks.h"
@@ -47,15 +48,10 @@ class WindowTest : public QObject {
         return p;
     }
 
-    struct Ide {
-        CIDEApp app;
-        std::unique_ptr<CMainFrame> frame;
-        explicit Ide(const fs::path& install) : app(install) {
-            QtHost host;
-            host.quiet = true;
-            if (!app.InitInstance(host)) return;
-            frame = std::make_unique<CMainFrame>(app);
-            frame->SetQuiet(true);
+    // The quiet application and window, shown at a fixed size.
+    struct Ide : test::IdeInstance {
+        explicit Ide(const fs::path& install) : IdeInstance(install) {
+            if (!frame) return;
             frame->resize(1200, 800);
             frame->show();
         }

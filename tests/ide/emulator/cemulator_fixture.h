@@ -29,11 +29,7 @@ protected:
     void Serve(const std::string& settings = "") {
         sim.Add("emulator", "emu", "vid=0x0483;pid=0x5750;product=QX-LINK Emulator;" + settings, QX_SAMPLE_DIR);
         sim.Start();
-        _MW_HidPOD entry;
-        entry.vendorId = kEmuVid;
-        entry.productId = kEmuPid;
-        entry.name = "QX-LINK";
-        emu = std::make_unique<CEmulator>(HidDeviceTable{entry}, device, host);
+        emu = std::make_unique<CEmulator>(HidDeviceTable{EmuTableEntry()}, device, host);
         emu->SetTimeoutMs(300);
     }
     // Connects for a download (the emulator's memories).

@@ -37,10 +37,8 @@ protected:
         ASSERT_TRUE(WriteFileAtomic(project->OutputDir() / "demo.hex", hex).ok());
         ASSERT_TRUE(WriteFileAtomic(project->OutputDir() / "demo.cofv", "").ok());
         Serve("reply_us=0");
-        _MW_HidPOD entry;  // the emulator works on the project's device model, as in the IDE
-        entry.vendorId = kEmuVid;
-        entry.productId = kEmuPid;
-        emu = std::make_unique<CEmulator>(HidDeviceTable{entry}, project->Device(), host);
+        // The emulator works on the project's device model, as in the IDE.
+        emu = std::make_unique<CEmulator>(HidDeviceTable{EmuTableEntry()}, project->Device(), host);
         emu->SetTimeoutMs(300);
         runner = std::make_unique<ChipOperationRunner>(*project, *emu, debugInfo, host);
         runner->hooks.pause = [](int) {};

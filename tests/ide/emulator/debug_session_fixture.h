@@ -71,11 +71,7 @@ protected:
     void Serve(const std::string& settings = "") {
         sim.Add("emulator", "emu", "vid=0x0483;pid=0x5750;product=QX-LINK Emulator;breakpoints=64;" + settings, kSample);
         sim.Start();
-        _MW_HidPOD entry;
-        entry.vendorId = kEmuVid;
-        entry.productId = kEmuPid;
-        entry.name = "QX-LINK";
-        emu = std::make_unique<CEmulator>(HidDeviceTable{entry}, project.Device(), host);
+        emu = std::make_unique<CEmulator>(HidDeviceTable{EmuTableEntry()}, project.Device(), host);
         emu->SetTimeoutMs(1000);
         session = std::make_unique<DebugSession>(*emu, project, tables, host, ui);
     }

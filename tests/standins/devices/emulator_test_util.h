@@ -17,15 +17,20 @@ struct EmuReply {
     std::string bytes;
 };
 
-// Opens the emulator, sends one payload, reads `n` reply bytes (none when n is 0), closes it.
-inline EmuReply EmuCommand(const std::string& payload, std::size_t n, uint32_t readTimeoutMs = 1000) {
-    HidCurrentDevice dev;
+// The device-table entry the simulated emulator answers to.
+inline _MW_HidPOD EmuTableEntry() {
     _MW_HidPOD entry;
     entry.vendorId = kEmuVid;
     entry.productId = kEmuPid;
     entry.name = "QX-LINK";
+    return entry;
+}
+
+// Opens the emulator, sends one payload, reads `n` reply bytes (none when n is 0), closes it.
+inline EmuReply EmuCommand(const std::string& payload, std::size_t n, uint32_t readTimeoutMs = 1000) {
+    HidCurrentDevice dev;
     EmuReply r;
-    r.rc = OpenDevice({entry}, dev);
+    r.rc = OpenDevice({EmuTableEntry()}, dev);
     if (r.rc != kHidOk) return r;
     dev.readTimeout = readTimeoutMs;
     r.rc = SendReport(dev, reinterpret_cast<const uint8_t*>(payload.data()), payload.size());

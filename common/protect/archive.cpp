@@ -1,11 +1,13 @@
 // Extracting the sealed tool-chain archive into a folder.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "common/protect/protect.h"
 #include "common/text/text.h"
@@ -14,6 +16,12 @@ namespace qx {
 namespace {
 
 constexpr std::size_t kMaxEntryName = 4096;
+
+// What the extraction has written so far, against the caller's limits.
+struct Budget {
+    const ArchiveLimits& limits;
+    uint64_t total = 0;
+};
 
 // The unsealed ZIP bytes as a stream minizip reads from: no copy of the archive goes to disk.
 struct MemoryStream {
@@ -69,6 +77,7 @@ bool IsSafeEntryName(const std::string& name) {
 struct EntryInfo {
     std::string name;  // '/' separated
     bool executable = false;
+    uint64_t size = 0;  // the unpacked size the archive states
 };
 
 // The current entry's name and mode; nullopt for a name that cannot be used.
@@ -80,7 +89,8 @@ std::optional<EntryInfo> CurrentEntry(unzFile zip, std::string& rawName) {
     if (info.size_filename > kMaxEntryName || rawName.find('\0') != std::string::npos) return std::nullopt;
     if (!IsSafeEntryName(rawName)) return std::nullopt;
     bool unixMode = (info.version >> 8) == 3;
-    return EntryInfo{NativeSeparators(rawName), unixMode && ((info.external_fa >> 16) & 0111) != 0};
+    return EntryInfo{NativeSeparators(rawName), unixMode && ((info.external_fa >> 16) & 0111) != 0,
+                     info.uncompressed_size};
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -94,32 +104,67 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
-// Streams the current entry into a new file `out` as it is inflated (the file replaces one of
-// that name, also a program that is still running); a failed entry leaves no file behind.
-Status WriteCurrent(unzFile zip, const fs::path& out, bool executable) {
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return Status::Fail("open");
-    ::unlink(out.c_str());
-    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, executable ? 0755 : 0644);
-    bool ok = fd >= 0;
-    char buf[65536];
-    int n = 0;
-    while (ok && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) ok = WriteAll(fd, buf, static_cast<std::size_t>(n));
-    ok = unzCloseCurrentFile(zip) == UNZ_OK && ok && n == 0;  // closing checks the CRC
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok) return Status::Ok();
-    if (fd >= 0) ::unlink(out.c_str());
-    return Status::Fail("write");
+std::string SystemMessage(const fs::path& path) { return path.string() + ": " + std::strerror(errno); }
+
+// A stated or counted size beyond the limits fails with the sizes named.
+Status CheckBudget(uint64_t entryBytes, const Budget& budget) {
+    if (entryBytes > budget.limits.entryBytes)
+        return Status::Fail(TextF("protect.zip_entry_too_large", static_cast<unsigned long long>(budget.limits.entryBytes)));
+    if (budget.total > budget.limits.totalBytes)
+        return Status::Fail(TextF("protect.zip_too_large", static_cast<unsigned long long>(budget.limits.totalBytes)));
+    return Status::Ok();
 }
 
-Status ExtractCurrent(unzFile zip, const EntryInfo& entry, const fs::path& target) {
-    fs::path out = target / entry.name;
-    std::error_code ec;
-    if (entry.name.back() == '/') {
-        fs::create_directories(out, ec);
-        return ec ? Status::Fail(ec.message()) : Status::Ok();
+// Every folder of `rel` below `target` (the last component excluded) is created when missing;
+// an existing component that is not a real folder (a symbolic link above all) is refused, so
+// nothing is ever written through a link.
+Status MakeFoldersBelow(const fs::path& target, const fs::path& rel, bool includeLast) {
+    fs::path at = target;
+    std::vector<fs::path> parts(rel.begin(), rel.end());
+    if (!includeLast && !parts.empty()) parts.pop_back();
+    for (const fs::path& part : parts) {
+        if (part.empty() || part == ".") continue;
+        at /= part;
+        struct stat st {};
+        if (::lstat(at.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            return Status::Fail(TextF(S_ISLNK(st.st_mode) ? "protect.zip_link_in_way" : "protect.zip_file_in_way",
+                                      at.c_str()));
+        }
+        if (::mkdir(at.c_str(), 0755) != 0 && errno != EEXIST) return Status::Fail(SystemMessage(at));
     }
-    fs::create_directories(out.parent_path(), ec);
-    return WriteCurrent(zip, out, entry.executable);
+    return Status::Ok();
+}
+
+// Streams the current entry into a new file `out` as it is inflated (the file replaces one of
+// that name, also a program that is still running; a link of that name is replaced, never
+// followed); a failed entry leaves no file behind. Stops at the entry and archive limits.
+Status WriteCurrent(unzFile zip, const fs::path& out, const EntryInfo& entry, Budget& budget) {
+    if (unzOpenCurrentFile(zip) != UNZ_OK) return Status::Fail(Text("protect.zip_entry_damaged"));
+    ::unlink(out.c_str());
+    int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, entry.executable ? 0755 : 0644);
+    Status status = fd >= 0 ? Status::Ok() : Status::Fail(SystemMessage(out));
+    uint64_t written = 0;
+    char buf[65536];
+    int n = 0;
+    while (status && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) {
+        written += static_cast<uint64_t>(n);
+        budget.total += static_cast<uint64_t>(n);
+        if (Status s = CheckBudget(written, budget); !s) status = s;
+        else if (!WriteAll(fd, buf, static_cast<std::size_t>(n))) status = Status::Fail(SystemMessage(out));
+    }
+    bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;  // closing checks the CRC
+    if (status && (n < 0 || !crcOk)) status = Status::Fail(Text("protect.zip_entry_damaged"));
+    if (fd >= 0 && ::close(fd) != 0 && status) status = Status::Fail(SystemMessage(out));
+    if (!status && fd >= 0) ::unlink(out.c_str());
+    return status;
+}
+
+Status ExtractCurrent(unzFile zip, const EntryInfo& entry, const fs::path& target, Budget& budget) {
+    fs::path rel = entry.name;
+    bool folder = entry.name.back() == '/';
+    if (Status s = MakeFoldersBelow(target, rel, folder); !s || folder) return s;
+    return WriteCurrent(zip, target / rel, entry, budget);
 }
 
 // Walks every entry; `visit` returns a failed Status to stop.
@@ -131,7 +176,7 @@ Status ForEachEntry(unzFile zip, const fs::path& archive, Visit visit) {
         auto entry = CurrentEntry(zip, rawName);
         if (!entry) return Status::Fail(TextF("protect.zip_entry_unsafe", archive.c_str(), rawName.c_str()));
         if (Status s = visit(*entry); !s)
-            return Status::Fail(TextF("protect.zip_entry_failed", archive.c_str(), rawName.c_str()));
+            return Status::Fail(TextF("protect.zip_entry_failed", archive.c_str(), rawName.c_str(), s.message().c_str()));
         rc = unzGoToNextFile(zip);
     }
     if (rc != UNZ_END_OF_LIST_OF_FILE) return Status::Fail(TextF("protect.zip_open", archive.c_str()));
@@ -140,7 +185,8 @@ Status ForEachEntry(unzFile zip, const fs::path& archive, Visit visit) {
 
 // Opens the unsealed bytes as a ZIP archive, checks every entry name, then extracts them in
 // index order.
-Status ExtractZip(std::string_view zipBytes, const fs::path& archive, const fs::path& target) {
+Status ExtractZip(std::string_view zipBytes, const fs::path& archive, const fs::path& target,
+                  const ArchiveLimits& limits) {
     MemoryStream stream{zipBytes};
     zlib_filefunc64_def io{MemoryOpen, MemoryRead, MemoryWrite, MemoryTell, MemorySeek,
                            MemoryClose, MemoryError, &stream};
@@ -150,13 +196,24 @@ Status ExtractZip(std::string_view zipBytes, const fs::path& archive, const fs::
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) return Status::Fail(TextF("protect.zip_open", archive.c_str()));
     if (global.number_entry == 0) return Status::Ok();
-    if (Status s = ForEachEntry(zip, archive, [](const EntryInfo&) { return Status::Ok(); }); !s) return s;
-    return ForEachEntry(zip, archive, [&](const EntryInfo& e) { return ExtractCurrent(zip, e, target); });
+    if (global.number_entry > limits.entries)
+        return Status::Fail(TextF("protect.zip_too_many", archive.c_str(), static_cast<unsigned long long>(limits.entries)));
+    // The names and the stated sizes are checked before anything is written; the sizes are
+    // counted again while inflating, since a crafted archive can state less than it holds.
+    Budget stated{limits};
+    auto check = [&](const EntryInfo& e) {
+        stated.total += e.size;
+        return CheckBudget(e.size, stated);
+    };
+    if (Status s = ForEachEntry(zip, archive, check); !s) return s;
+    Budget budget{limits};
+    return ForEachEntry(zip, archive, [&](const EntryInfo& e) { return ExtractCurrent(zip, e, target, budget); });
 }
 
 }  // namespace
 
-Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& target, std::string_view key) {
+Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& target, std::string_view key,
+                                     const ArchiveLimits& limits) {
     std::error_code ec;
     if (archive.empty() || !fs::is_regular_file(archive, ec))
         return Status::Fail(TextF("protect.no_archive", archive.c_str()));
@@ -165,7 +222,7 @@ Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& ta
     if (!bytes) return bytes.status();
     if (Status s = UnsealInPlace(*bytes, key); !s) return s;
     fs::create_directories(folder, ec);
-    return ExtractZip(*bytes, archive, folder);
+    return ExtractZip(*bytes, archive, folder, limits);
 }
 
 bool ExtractProtectedArchive(const fs::path& archive, const fs::path& target) {

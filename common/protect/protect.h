@@ -63,14 +63,22 @@ Status SealArchive(const fs::path& zipPath, const fs::path& sealedPath, std::str
 // bits kept, stored without compression) and writes the sealed archive to `sealedPath`
 // atomically.
 Status PackSealedArchive(const fs::path& dir, const fs::path& sealedPath, std::string_view key = {});
+// Bounds of one extraction: an entry or the whole archive unpacking to more bytes, or more
+// entries than this, fails (a crafted archive can inflate a few kilobytes into gigabytes).
+struct ArchiveLimits {
+    uint64_t entryBytes = 64ull << 20;
+    uint64_t totalBytes = 256ull << 20;
+    uint64_t entries = 16384;
+};
 // Unseals the archive in memory and extracts every entry into `target` (default: the
 // documents folder); nothing else is written there. Entries whose names are absolute or climb
 // out with ".." fail the whole extraction before anything is written; an entry that cannot
-// be extracted leaves no file of its own behind.
+// be extracted leaves no file of its own behind. Nothing is written through a symbolic link
+// below `target`: an entry whose path meets one fails.
 bool ExtractProtectedArchive(const fs::path& archive, const fs::path& target = {});
 // The same, with the reason of a failure and a key of the caller's.
 Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& target = {},
-                                     std::string_view key = {});
+                                     std::string_view key = {}, const ArchiveLimits& limits = {});
 
 uint16_t Crc16(const uint8_t* data, long length);
 uint16_t Crc16Update(uint16_t crc, const uint8_t* data, long length);

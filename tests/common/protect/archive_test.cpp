@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -143,6 +144,72 @@ TEST_F(ProtectTest, EntriesThatEscapeTheTargetFailBeforeAnythingIsWritten) {
         EXPECT_FALSE(fs::exists(tmp_.path() / "evil.txt")) << evil;
         EXPECT_FALSE(fs::exists("/abs.txt"));
     }
+}
+
+TEST_F(ProtectTest, ArchivesThatUnpackBeyondTheLimitsFailWithTheLimitNamed) {
+    // A deflated run of zeros: a few kilobytes in the archive, megabytes unpacked.
+    const std::string zeros(3u << 20, '\0');
+    ArchiveLimits small;
+    small.entryBytes = 2u << 20;
+    small.totalBytes = 5u << 20;
+    small.entries = 3;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* message;
+    } cases[] = {
+        {"one entry too large", {{"a.txt", "a"}, {"bomb.bin", zeros}}, "more than 2097152 bytes"},
+        {"all entries too large", {{"a.bin", zeros.substr(0, 2u << 20)}, {"b.bin", zeros.substr(0, 2u << 20)},
+                                   {"c.bin", zeros.substr(0, 2u << 20)}}, "more than 5242880 bytes in all"},
+        {"too many entries", {{"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}}, "more than 3 entries"},
+    };
+    for (const auto& c : cases) {
+        std::string zip = MakeZip(tmp_.path() / "bomb.zip", c.entries);
+        ASSERT_LT(zip.size(), 100000u) << c.what;
+        fs::path packet = Write("bomb.packet", SealBytes(zip));
+        Status status = ExtractProtectedArchiveStatus(packet, {}, {}, small);
+        EXPECT_FALSE(status.ok()) << c.what;
+        EXPECT_NE(status.message().find(c.message), std::string::npos) << status.message();
+        EXPECT_TRUE(!fs::exists(docs_) || fs::is_empty(docs_)) << c.what;  // refused before writing
+    }
+
+    // An archive that states less than it holds is stopped while inflating, and the cut-off
+    // entry leaves nothing behind.
+    std::string zip = MakeZip(tmp_.path() / "liar.zip", {{"a.txt", "a"}, {"bomb.bin", zeros}});
+    std::size_t central = zip.rfind(std::string("PK\x01\x02", 4));
+    ASSERT_NE(central, std::string::npos);
+    for (std::size_t at : {zip.find(std::string("PK\x03\x04", 4), 1) + 22, central + 24}) {
+        uint32_t stated = 1000;  // the little-endian uncompressed size of the local and central headers
+        std::memcpy(&zip[at], &stated, 4);
+    }
+    Status status = ExtractProtectedArchiveStatus(Write("liar.packet", SealBytes(zip)), {}, {}, small);
+    EXPECT_FALSE(status.ok());
+    EXPECT_FALSE(fs::exists(docs_ / "bomb.bin"));
+
+    // The default limits refuse the entry of a 256 MiB bomb at once.
+    ArchiveLimits defaults;
+    EXPECT_LT(defaults.entryBytes, 256ull << 20);
+    EXPECT_LT(defaults.totalBytes, 512ull << 20);
+}
+
+TEST_F(ProtectTest, NothingIsWrittenThroughALinkBelowTheTarget) {
+    Write("stage/mcu/bin/qxasm.dll", "assembler");
+    fs::path packet = tmp_.path() / "Bin/mcu.packet";
+    fs::create_directories(packet.parent_path());
+    ASSERT_TRUE(PackSealedArchive(tmp_.path() / "stage", packet).ok());
+    fs::create_directories(tmp_.path() / "elsewhere");
+    fs::create_directories(docs_);
+    fs::create_directory_symlink(tmp_.path() / "elsewhere", docs_ / "mcu");
+    Status status = ExtractProtectedArchiveStatus(packet);
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.message().find("symbolic link"), std::string::npos) << status.message();
+    EXPECT_TRUE(fs::is_empty(tmp_.path() / "elsewhere"));
+
+    fs::remove(docs_ / "mcu");
+    Write("Documents/mcu", "a file in the way");
+    status = ExtractProtectedArchiveStatus(packet);
+    EXPECT_FALSE(status.ok());
+    EXPECT_NE(status.message().find("is a file"), std::string::npos) << status.message();
 }
 
 TEST_F(ProtectTest, MissingArchiveFails) {

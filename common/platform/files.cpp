@@ -60,41 +60,6 @@ Result<std::string> ReadFileBytes(const fs::path& path) {
     return data;
 }
 
-Status WriteFileAtomic(const fs::path& path, std::string_view bytes, Durability durability) {
-    fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
-    std::string tmpl = (dir / ("." + path.filename().string() + ".XXXXXX")).string();
-    int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return Status::Fail(SysError("cannot create a temporary file for", path));
-    // Keep the permissions of the file being replaced (mkstemp creates 0600).
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(path.c_str(), &st) == 0) mode = st.st_mode & 07777;
-    ::fchmod(fd, mode);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            std::string msg = SysError("cannot write", path);
-            ::close(fd);
-            ::unlink(tmpl.c_str());
-            return Status::Fail(msg);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if ((durability == Durability::Sync && ::fsync(fd) != 0) || ::close(fd) != 0) {
-        std::string msg = SysError("cannot write", path);
-        ::unlink(tmpl.c_str());
-        return Status::Fail(msg);
-    }
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) {
-        std::string msg = SysError("cannot replace", path);
-        ::unlink(tmpl.c_str());
-        return Status::Fail(msg);
-    }
-    return Status::Ok();
-}
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {

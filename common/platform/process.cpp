@@ -3,14 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 
 extern char** environ;
 
@@ -19,47 +18,74 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Owns the file actions and attributes of one posix_spawn call.
-class SpawnSetup {
+// A file descriptor closed when it goes out of scope.
+class Fd {
 public:
-    SpawnSetup() {
-        posix_spawn_file_actions_init(&actions_);
-        posix_spawnattr_init(&attr_);
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd() { Reset(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
     }
-    ~SpawnSetup() {
-        posix_spawn_file_actions_destroy(&actions_);
-        posix_spawnattr_destroy(&attr_);
+    int Release() {
+        int fd = fd_;
+        fd_ = -1;
+        return fd;
     }
-    SpawnSetup(const SpawnSetup&) = delete;
-    SpawnSetup& operator=(const SpawnSetup&) = delete;
-
-    // Returns 0 or an errno value.
-    int Prepare(const ProcessSpec& spec, int outFd) {
-        int rc = posix_spawn_file_actions_addopen(&actions_, 0, "/dev/null", O_RDONLY, 0);
-        if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions_, outFd, 1);
-        if (rc == 0) rc = posix_spawn_file_actions_adddup2(&actions_, outFd, 2);
-        if (rc == 0) rc = posix_spawn_file_actions_addclosefrom_np(&actions_, 3);
-        if (rc == 0 && !spec.workingDir.empty())
-            rc = posix_spawn_file_actions_addchdir_np(&actions_, spec.workingDir.c_str());
-        short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
-        if (spec.ownGroup) flags |= POSIX_SPAWN_SETPGROUP;
-        sigset_t all, none;
-        sigfillset(&all);
-        sigemptyset(&none);
-        if (rc == 0) rc = posix_spawnattr_setflags(&attr_, flags);
-        if (rc == 0) rc = posix_spawnattr_setsigdefault(&attr_, &all);
-        if (rc == 0) rc = posix_spawnattr_setsigmask(&attr_, &none);
-        if (rc == 0 && spec.ownGroup) rc = posix_spawnattr_setpgroup(&attr_, 0);
-        return rc;
-    }
-
-    const posix_spawn_file_actions_t* actions() const { return &actions_; }
-    const posix_spawnattr_t* attr() const { return &attr_; }
 
 private:
-    posix_spawn_file_actions_t actions_;
-    posix_spawnattr_t attr_;
+    int fd_;
 };
+
+// What the child needs, prepared before fork: between fork and exec only async-signal-safe
+// calls are allowed (the IDE has other threads).
+struct ChildPlan {
+    char* const* argv;
+    const char* workingDir;  // nullptr: stay
+    int outFd;
+    int errorPipe;  // close-on-exec; receives errno when the start fails
+    bool ownGroup;
+    pid_t parent;
+};
+
+[[noreturn]] void FailChild(int errorPipe) {
+    int e = errno;
+    while (::write(errorPipe, &e, sizeof e) < 0 && errno == EINTR) {
+    }
+    ::_exit(127);
+}
+
+// Marks every descriptor from 3 on close-on-exec (the error pipe must stay open until exec).
+void CloseOnExecFrom3() {
+#ifdef SYS_close_range
+    if (::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */) == 0) return;
+#endif
+    long max = ::sysconf(_SC_OPEN_MAX);
+    if (max < 0 || max > 65536) max = 65536;
+    for (int fd = 3; fd < max; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+[[noreturn]] void RunChild(const ChildPlan& plan) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != plan.parent) ::_exit(127);  // the caller died before the signal was set
+    if (plan.ownGroup) ::setpgid(0, 0);
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) ::sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    int in = ::open("/dev/null", O_RDONLY);
+    if (in < 0 || ::dup2(in, 0) < 0 || ::dup2(plan.outFd, 1) < 0 || ::dup2(plan.outFd, 2) < 0) FailChild(plan.errorPipe);
+    if (plan.workingDir && ::chdir(plan.workingDir) != 0) FailChild(plan.errorPipe);
+    CloseOnExecFrom3();
+    ::execve(plan.argv[0], plan.argv, environ);
+    FailChild(plan.errorPipe);
+}
 
 int ExitStatusOf(int status) {
     if (WIFEXITED(status)) return WEXITSTATUS(status);
@@ -77,30 +103,58 @@ bool TryReap(pid_t pid, int& status) {
     }
 }
 
-// Waits until `pid` ends or `deadline` passes; true when it ended.
-bool WaitUntil(pid_t pid, Clock::time_point deadline, bool limited, int& status) {
-    int pidfd = static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-    auto pause = std::chrono::microseconds(200);
+// Collects what the program prints through the capture pipe.
+struct Capture {
+    int fd = -1;  // non-blocking read end; -1 when not capturing or at its end
+    std::size_t limit = 0;
+    std::string* out = nullptr;
+    bool cut = false;
+
+    // Reads what is there now; closes the pipe at its end.
+    void Drain() {
+        char buf[65536];
+        while (fd >= 0) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) return;  // EAGAIN: nothing more for now
+            if (n == 0) {
+                ::close(fd);
+                fd = -1;
+                return;
+            }
+            std::size_t room = limit > out->size() ? limit - out->size() : 0;
+            std::size_t keep = static_cast<std::size_t>(n) < room ? static_cast<std::size_t>(n) : room;
+            out->append(buf, keep);
+            cut = cut || keep < static_cast<std::size_t>(n);
+        }
+    }
+};
+
+// Waits until `pid` ends or `deadline` passes, reading the capture pipe meanwhile; true when
+// the program ended.
+bool WaitUntil(pid_t pid, Clock::time_point deadline, bool limited, int& status, Capture& capture) {
+    Fd pidfd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    long pauseMs = 1;
     for (;;) {
+        capture.Drain();
         if (TryReap(pid, status)) {
-            if (pidfd >= 0) ::close(pidfd);
+            capture.Drain();  // what is left in the pipe; a helper that keeps it open is not waited for
             return true;
         }
         auto now = Clock::now();
-        if (limited && now >= deadline) break;
-        long waitMs = limited
-            ? static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count())
-            : -1;
-        if (pidfd >= 0) {
-            pollfd p{pidfd, POLLIN, 0};
-            ::poll(&p, 1, static_cast<int>(waitMs > 0x7fffffff ? 0x7fffffff : waitMs));
-        } else {  // kernels without pidfd: poll the child with a growing pause
-            std::this_thread::sleep_for(pause);
-            if (pause < std::chrono::milliseconds(20)) pause *= 2;
+        if (limited && now >= deadline) return false;
+        long waitMs = limited ? static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count())
+                              : 0x7fffffff;
+        pollfd fds[2];
+        nfds_t count = 0;
+        if (pidfd.get() >= 0) fds[count++] = {pidfd.get(), POLLIN, 0};
+        if (capture.fd >= 0) fds[count++] = {capture.fd, POLLIN, 0};
+        if (pidfd.get() < 0) {  // kernels without pidfd: look at the child with a growing pause
+            waitMs = waitMs < pauseMs ? waitMs : pauseMs;
+            if (pauseMs < 20) pauseMs *= 2;
         }
+        ::poll(fds, count, static_cast<int>(waitMs > 0x7fffffff ? 0x7fffffff : waitMs));
     }
-    if (pidfd >= 0) ::close(pidfd);
-    return false;
 }
 
 }  // namespace
@@ -111,39 +165,66 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
         result.errorNumber = ENOENT;
         return result;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (spec.appendOutput ? O_APPEND : O_TRUNC);
-    const char* outPath = spec.outputFile.empty() ? "/dev/null" : spec.outputFile.c_str();
-    int outFd = ::open(outPath, flags, 0644);
-    if (outFd < 0) {
+    Fd out, captureRead;
+    if (spec.captureOutput) {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0) {
+            result.errorNumber = errno;
+            return result;
+        }
+        captureRead.Reset(fds[0]);
+        out.Reset(fds[1]);
+        ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    } else {
+        int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (spec.appendOutput ? O_APPEND : O_TRUNC);
+        out.Reset(::open(spec.outputFile.empty() ? "/dev/null" : spec.outputFile.c_str(), flags, 0644));
+    }
+    int errorFds[2];
+    if (out.get() < 0 || ::pipe2(errorFds, O_CLOEXEC) != 0) {
         result.errorNumber = errno;
         return result;
     }
+    Fd errorRead(errorFds[0]), errorWrite(errorFds[1]);
     std::vector<char*> argv;
     for (const auto& a : spec.argv) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    ChildPlan plan{argv.data(), spec.workingDir.empty() ? nullptr : spec.workingDir.c_str(), out.get(),
+                   errorWrite.get(), spec.ownGroup, ::getpid()};
 
-    SpawnSetup setup;
-    pid_t pid = -1;
-    int rc = setup.Prepare(spec, outFd);
-    if (rc == 0) rc = ::posix_spawn(&pid, argv[0], setup.actions(), setup.attr(), argv.data(), environ);
-    ::close(outFd);
-    if (rc != 0) {
-        result.errorNumber = rc;
+    pid_t pid = ::fork();
+    if (pid == 0) RunChild(plan);
+    if (pid < 0) {
+        result.errorNumber = errno;
         return result;
     }
-
-    auto deadline = Clock::now() + std::chrono::milliseconds(spec.timeoutMs < 0 ? 0 : spec.timeoutMs);
+    if (spec.ownGroup) ::setpgid(pid, pid);  // also here, so the group exists before any kill
+    out.Reset();
+    errorWrite.Reset();
+    int childErrno = 0;
+    ssize_t n;
+    while ((n = ::read(errorRead.get(), &childErrno, sizeof childErrno)) < 0 && errno == EINTR) {
+    }
     int status = 0;
-    if (WaitUntil(pid, deadline, spec.timeoutMs >= 0, status)) {
-        result.outcome = ProcessOutcome::Exited;
-        result.exitStatus = ExitStatusOf(status);
+    if (n == static_cast<ssize_t>(sizeof childErrno)) {  // exec failed
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        result.errorNumber = childErrno;
         return result;
     }
-    ::kill(spec.ownGroup ? -pid : pid, SIGKILL);
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+
+    Capture capture{captureRead.Release(), spec.captureLimit, &result.output};
+    auto deadline = Clock::now() + std::chrono::milliseconds(spec.timeoutMs < 0 ? 0 : spec.timeoutMs);
+    bool ended = WaitUntil(pid, deadline, spec.timeoutMs >= 0, status, capture);
+    if (!ended) {
+        ::kill(spec.ownGroup ? -pid : pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        capture.Drain();
     }
-    result.outcome = ProcessOutcome::TimedOut;
-    result.exitStatus = -1;
+    if (capture.fd >= 0) ::close(capture.fd);
+    result.outputCut = capture.cut;
+    result.outcome = ended ? ProcessOutcome::Exited : ProcessOutcome::TimedOut;
+    result.exitStatus = ended ? ExitStatusOf(status) : -1;
     return result;
 }
 

@@ -1,9 +1,16 @@
 #include "common/platform/files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "tests/common/temp_dir.h"
 
@@ -32,6 +39,60 @@ TEST(Files, FailedWriteKeepsOldContent) {
         ::chmod(dir.path().c_str(), 0700);
     }
     EXPECT_EQ(*ReadFileBytes(p), "keep");
+}
+
+std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Files, ASaveRemovesTheTemporariesAKilledSaveOfThatFileLeft) {
+    test::TempDir dir;
+    const std::vector<std::string> stale = {".a.txt.AbC123", ".a.txt.000000"};
+    const std::vector<std::string> kept = {".a.txt.AbC12",  ".a.txt.AbC-23", ".b.txt.AbC123", ".a.txt.fresh1", "a.txt.AbC123"};
+    for (const auto& name : stale) {
+        std::ofstream(dir.path() / name) << "half a save";
+        fs::last_write_time(dir.path() / name, fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    }
+    for (const auto& name : kept) std::ofstream(dir.path() / name) << "not ours, or a save running now";
+    fs::last_write_time(dir.path() / ".b.txt.AbC123", fs::file_time_type::clock::now() - std::chrono::minutes(1));
+    ASSERT_TRUE(WriteFileAtomic(dir.path() / "a.txt", "saved").ok());
+    std::vector<std::string> expected = kept;
+    expected.push_back("a.txt");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(dir.path()), expected);
+}
+
+TEST(Files, ASaveKilledWhileWritingLeavesNothing) {
+    test::TempDir dir;
+    const fs::path target = dir.path() / "big.bin";
+    ASSERT_TRUE(WriteFileAtomic(target, "old").ok());
+    for (int round = 0; round < 3; ++round) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            std::string bytes(16u << 20, 'x');
+            for (;;) (void)WriteFileAtomic(target, bytes);
+        }
+        ASSERT_GT(pid, 0);
+        // Killed while its content is being written: an open file of the folder without a name.
+        bool writing = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!writing && std::chrono::steady_clock::now() < deadline) {
+            std::error_code ec;
+            for (fs::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", ec), end; !ec && it != end; it.increment(ec)) {
+                std::string link = fs::read_symlink(it->path(), ec).string();
+                writing = writing || (link.rfind(dir.path().string() + "/", 0) == 0 && link.find("(deleted)") != std::string::npos);
+            }
+        }
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        ASSERT_TRUE(writing) << "the save was never seen writing";
+        EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"big.bin"});
+        auto size = fs::file_size(target);
+        EXPECT_TRUE(size == 3 || size == (16u << 20)) << size;
+    }
 }
 
 TEST(Files, CaseInsensitiveResolution) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,6 +58,12 @@ TEST(Process, ArgumentsReachTheProgramUnchangedAndAreNeverInterpreted) {
         EXPECT_FALSE(fs::exists(dir.path() / f)) << f;
 }
 
+bool Gone(pid_t pid) {  // a zombie waiting for init counts as gone
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string number, name, state;
+    return !(stat >> number >> name >> state) || state == "Z" || state == "X";
+}
+
 TEST(Process, TimeOutKillsTheWholeGroup) {
     test::TempDir dir;
     // The tool leaves a grandchild behind and hangs; both must be gone after the time-out.
@@ -70,14 +77,54 @@ TEST(Process, TimeOutKillsTheWholeGroup) {
     EXPECT_EQ(r.outcome, ProcessOutcome::TimedOut);
     EXPECT_LT(took, std::chrono::seconds(20));
     pid_t child = std::stoi(Slurp(dir.path() / "child.pid"));
-    // The killed grandchild is reaped by init later; a zombie counts as gone.
-    auto gone = [child] {
-        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
-        std::string pid, name, state;
-        return !(stat >> pid >> name >> state) || state == "Z" || state == "X";
-    };
-    for (int i = 0; i < 200 && !gone(); ++i) ::usleep(10000);
-    EXPECT_TRUE(gone());
+    for (int i = 0; i < 200 && !Gone(child); ++i) ::usleep(10000);
+    EXPECT_TRUE(Gone(child));
+}
+
+TEST(Process, CapturedOutputKeepsBothStreamsInMemoryAndCutsAtTheLimit) {
+    test::TempDir dir;
+    fs::path tool = WriteScript(dir.path(), "tool", "echo out; echo err >&2; head -c 5000 /dev/zero; exit 4\n");
+    ProcessSpec spec;
+    spec.argv = {tool.string()};
+    spec.outputFile = dir.path() / "untouched.txt";
+    spec.timeoutMs = 10000;
+    spec.captureOutput = true;
+    ProcessResult r = RunProcess(spec);
+    ASSERT_TRUE(r.ended());
+    EXPECT_EQ(r.exitStatus, 4);
+    EXPECT_EQ(r.output, "out\nerr\n" + std::string(5000, '\0'));
+    EXPECT_FALSE(r.outputCut);
+    EXPECT_FALSE(fs::exists(dir.path() / "untouched.txt"));
+
+    spec.captureLimit = 6;
+    r = RunProcess(spec);
+    EXPECT_EQ(r.output, "out\ner");
+    EXPECT_TRUE(r.outputCut);
+    EXPECT_EQ(r.exitStatus, 4);  // the rest was read and dropped: the tool never blocked
+}
+
+TEST(Process, AToolEndsWithTheProcessThatStartedIt) {
+    test::TempDir dir;
+    fs::path tool = WriteScript(dir.path(), "tool", "echo $$ > tool.pid\nexec sleep 60\n");
+    pid_t parent = ::fork();
+    if (parent == 0) {  // a build that runs the tool and is then killed
+        ProcessSpec spec;
+        spec.argv = {tool.string()};
+        spec.workingDir = dir.path();
+        spec.timeoutMs = 60000;
+        spec.captureOutput = true;
+        RunProcess(spec);
+        ::_exit(0);
+    }
+    ASSERT_GT(parent, 0);
+    for (int i = 0; i < 1000 && Slurp(dir.path() / "tool.pid").find('\n') == std::string::npos; ++i) ::usleep(10000);
+    pid_t toolPid = std::stoi(Slurp(dir.path() / "tool.pid"));
+    ASSERT_FALSE(Gone(toolPid));
+    ::kill(parent, SIGKILL);
+    ::waitpid(parent, nullptr, 0);
+    for (int i = 0; i < 200 && !Gone(toolPid); ++i) ::usleep(10000);
+    EXPECT_TRUE(Gone(toolPid));
+    if (!Gone(toolPid)) ::kill(toolPid, SIGKILL);
 }
 
 TEST(Process, FailuresToStartAreReportedWithTheirCause) {

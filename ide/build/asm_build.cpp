@@ -38,7 +38,7 @@ int CCodeGenerator::AssembleSource(const std::string& source) {
         Box(TextF("build.batch_error", (in_.projectDir / "obj" / "Build.bat").c_str()));
         return -1;
     }
-    if (run == BatchRun::Ended && !IsEmptyFile(in_.projectDir / errorFile)) FilterToolOutput(in_.projectDir / errorFile);
+    if (run == BatchRun::Ended) FilterToolText(ToolOutput());
     return 0;
 }
 
@@ -55,8 +55,8 @@ std::string CCodeGenerator::ObjectList() const {
 }
 
 // Runs a link or library line with its output into obj/Build.out. Returns -1 when the batch
-// file cannot be written, else the filtered output's error count, or 0 when the tool printed
-// nothing or did not end (a link then needs its HEX image).
+// file cannot be written, else the error count. A link must leave its HEX image: when it is
+// missing or unreadable that is an error too, named with the reason.
 int CCodeGenerator::RunLinkLine(std::string line, const std::string& program, bool needImage) {
     line += " >obj/Build.out  2>&1";
     BatchRun run = RunBuildBatch(line, BatchKind::Link, program);
@@ -64,15 +64,16 @@ int CCodeGenerator::RunLinkLine(std::string line, const std::string& program, bo
         Box(TextF("build.link_error", errno));
         return -1;
     }
-    fs::path out = in_.projectDir / "obj" / "Build.out";
-    if (run == BatchRun::Ended && !IsEmptyFile(out)) {
-        FilterToolOutput(out);
-        return ErrorCount;
+    bool printed = run == BatchRun::Ended && !ToolOutput().empty();
+    if (printed) FilterToolText(ToolOutput());
+    if (needImage && ErrorCount == 0) {
+        fs::path image = in_.projectDir / "output" / (in_.projectName + ".hex");
+        if (auto bytes = ReadFileBytes(image); !bytes || bytes->empty()) {
+            if (!printed) Show(Text("build.checksum_error"));
+            CountBuildError(bytes ? image.string() + ": " + Text("build.empty_file") : bytes.message());
+        }
     }
-    std::error_code ec;
-    if (needImage && !fs::is_regular_file(in_.projectDir / "output" / (in_.projectName + ".hex"), ec))
-        Show(Text("build.checksum_error"));
-    return 0;
+    return ErrorCount;
 }
 
 int CCodeGenerator::Link() {

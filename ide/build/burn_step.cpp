@@ -4,7 +4,7 @@
 
 namespace qx {
 
-std::function<void(const BuildInputs&)> MakeBurnFileStep(const CProject& project, const ChipCfg& cfg, Host& host,
+std::function<Status(const BuildInputs&)> MakeBurnFileStep(const CProject& project, const ChipCfg& cfg, Host& host,
                                                          burn::BurnEnvironment env) {
     return [&project, cfg, &host, env = std::move(env)](const BuildInputs& in) {
         burn::IdeBurnRequest request;
@@ -16,12 +16,9 @@ std::function<void(const BuildInputs&)> MakeBurnFileStep(const CProject& project
         request.fileModifiable = project.Settings().burnFileModifiable;
         request.showChipName = project.Settings().showChipName;
         auto qxw = burn::WriteQxwFiles(project.Device(), request, host);
-        if (!qxw) {
-            host.Output(OutputList::Build, qxw.message());
-            return;
-        }
+        if (!qxw) return qxw.status();
         auto writer = burn::WriteIdeWriterFile(project.Device(), *qxw, request, env, host);
-        if (!writer) host.Output(OutputList::Build, writer.message());
+        return writer ? Status::Ok() : writer.status();
     };
 }
 

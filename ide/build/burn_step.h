@@ -1,7 +1,7 @@
 // The burn-file step of a build of the open project: the QXW files, then the writer file, into
 // the project's output folder (the burn-file writers decide from the settings and the chip what
-// they write). A file that cannot be written is reported by one line in the Build list; the
-// build result does not change.
+// they write). A file that cannot be written comes back as a failed Status, which the build
+// counts as an error.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@
 
 namespace qx {
 
-std::function<void(const BuildInputs&)> MakeBurnFileStep(const CProject& project, const ChipCfg& cfg, Host& host,
+std::function<Status(const BuildInputs&)> MakeBurnFileStep(const CProject& project, const ChipCfg& cfg, Host& host,
                                                          burn::BurnEnvironment env);
 
 }  // namespace qx

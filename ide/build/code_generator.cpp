@@ -1,5 +1,10 @@
 #include "ide/build/code_generator.h"
 
+#include <stdlib.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <fstream>
 
 #include "common/protect/protect.h"
@@ -52,6 +57,7 @@ void CCodeGenerator::Box(const std::string& text) { host_.Error(text, Text("comm
 void CCodeGenerator::Prepare(const BuildInputs& in) {
     in_ = in;
     tool_ = ToolChainFolder();
+    private_.clear();
 }
 
 // Runs `build` with the project's burn-file step in place (unless the owner set one).
@@ -95,9 +101,11 @@ int CCodeGenerator::IncrementalBuild(const BuildInputs& in, bool& lastBuildOk, F
         std::error_code ec;
         if (!changed && fs::is_regular_file(in.projectDir / "output" / (in.projectName + ".hex"), ec)) {
             Prepare(in);
-            RunBurnFileStep();
+            ErrorCount = 0;
+            bool written = RunBurnFileStep();
             Show(Text("ide.10020"));
-            return 0;
+            lastBuildOk = written;
+            return written ? 0 : ErrorCount;
         }
     }
     int result = Build(in, BuildMode::ProgramBuild);
@@ -118,8 +126,9 @@ int CCodeGenerator::Build(const BuildInputs& in, BuildMode mode) {
     }
     DeleteFilesIn(in_.projectDir / "obj");
     CleanOutputFolder();
-    if (!UnpackToolChain()) {
+    if (Status unpacked = UnpackToolChain(); !unpacked) {
         Show(Text("ide.10017"));
+        if (!unpacked.message().empty()) Show(unpacked.message());
         fs::current_path(saved, ec);
         return -1;
     }
@@ -130,14 +139,24 @@ int CCodeGenerator::Build(const BuildInputs& in, BuildMode mode) {
         result = Link();
         if (result == 0) {
             if (DumpDebugInfo() == 0) Show(TextF("build.dump_done", in_.UpperName().c_str()));
-            if (in_.IsAssembly() && in_.chipSeries == 19) result = CheckListingJumps(in_.UpperName());
+            if (ErrorCount > 0) result = ErrorCount;  // the dump could not be stored whole
+            else if (in_.IsAssembly() && in_.chipSeries == 19) result = CheckListingJumps(in_.UpperName());
         }
     } else if (mode == BuildMode::LibraryBuild && result == 0) {
         Show(Text("build.linking"));
         result = CreateLibrary();
     }
     Show(TextF("build.summary", in_.UpperName().c_str(), ErrorCount, WarningCount, MessageCount));
-    if (mode == BuildMode::ProgramBuild && result == 0 && CheckRomRange()) RunBurnFileStep();
+    if (mode == BuildMode::ProgramBuild && result == 0) {
+        // An image that cannot be read back or a burn file that cannot be written fails the
+        // build after all; the summary is shown again with the final count.
+        int before = ErrorCount;
+        if (CheckRomRange()) RunBurnFileStep();
+        if (ErrorCount != before) {
+            result = ErrorCount;
+            Show(TextF("build.summary", in_.UpperName().c_str(), ErrorCount, WarningCount, MessageCount));
+        }
+    }
     Finish();
     fs::current_path(saved, ec);
     return result;
@@ -176,13 +195,39 @@ void CCodeGenerator::CleanOutputFolder() {
     }
 }
 
-bool CCodeGenerator::UnpackToolChain() {
+// {T} lies in a folder of its own that this build creates (mode 0700, a new name, so no link,
+// file or folder of an earlier run is in the way or written through); the archive's entries
+// carry the "mcu" folder. Finish() removes the whole folder again.
+Status CCodeGenerator::UnpackToolChain() {
     auto archive = FindCaseInsensitive(install_, "mcu.packet");
+    if (!archive) return Status::Fail("");
+    fs::path docs = ToolChainFolder().parent_path();
     std::error_code ec;
-    fs::create_directories(tool_.parent_path(), ec);  // a user without a documents folder yet
-    if (archive && ExtractProtectedArchive(*archive, tool_.parent_path()) && IsFolder(tool_)) return true;
-    DeleteFolderTree(tool_);
-    return false;
+    fs::create_directories(docs, ec);  // a user without a documents folder yet
+    SweepStaleToolChains(docs);
+    std::string pattern = (docs / ".qx-toolchain-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return Status::Fail(TextF("build.toolchain_folder", docs.c_str(), std::strerror(errno)));
+    private_ = pattern;
+    tool_ = private_ / "mcu";
+    Status unpacked = ExtractProtectedArchiveStatus(*archive, private_);
+    if (unpacked && IsFolder(tool_)) return Status::Ok();
+    DeleteFolderTree(private_);
+    private_.clear();
+    return unpacked ? Status::Fail(TextF("build.no_toolchain_folder", archive->c_str())) : unpacked;
+}
+
+// Folders of builds that were killed before their clean-up are removed a day later (a build
+// that is still running is never that old).
+void CCodeGenerator::SweepStaleToolChains(const fs::path& docs) {
+    std::error_code ec;
+    auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(docs, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(".qx-toolchain-", 0) != 0 || !IsFolder(it->path())) continue;
+        std::error_code t;
+        auto time = fs::last_write_time(it->path(), t);
+        if (!t && now - time > std::chrono::hours(24)) DeleteFolderTree(it->path());
+    }
 }
 
 // The old C compilers read the chip from a #define that the build puts into qx.h.
@@ -201,13 +246,22 @@ void CCodeGenerator::PatchHeader() {
     (void)WriteFileAtomic(header, text, Durability::NoSync);  // {T} is deleted after the build
 }
 
-void CCodeGenerator::RunBurnFileStep() {
-    if (writeBurnFiles) writeBurnFiles(in_);
+bool CCodeGenerator::RunBurnFileStep() {
+    if (!writeBurnFiles) return true;
+    Status written = writeBurnFiles(in_);
+    if (!written) CountBuildError(written.message());
+    return written.ok();
+}
+
+void CCodeGenerator::CountBuildError(const std::string& line) {
+    Show(TextF("build.file_error", line.c_str()));
+    ++ErrorCount;
 }
 
 void CCodeGenerator::Finish() {
     DeleteFilesIn(in_.projectDir / "lnk");
-    DeleteFolderTree(tool_);
+    if (!private_.empty()) DeleteFolderTree(private_);
+    private_.clear();
 }
 
 void CCodeGenerator::DeleteFolderTree(const fs::path& folder) {

@@ -30,6 +30,8 @@ struct BuildLimits {
 
 // Compile, assemble and dump runs end their line with "\r\n" and get the tool limit; link and
 // library runs are written without a line end and get the link limit.
+struct BatchCommand;
+
 enum class BatchKind { Tool, Link };
 enum class BatchRun { Ended, NotEnded, WriteFailed };
 
@@ -53,16 +55,22 @@ public:
     // Empties `folder` recursively (symbolic links are removed, never followed) and removes it.
     static void DeleteFolderTree(const fs::path& folder);
 
-    // {T}: where the tool chain is unpacked.
+    // Where {T} would be without a build: "mcu" in the documents folder. A build unpacks the
+    // tool chain into a private folder of its own beside it (ToolFolder() during and after it).
     static fs::path ToolChainFolder();
+    const fs::path& ToolFolder() const { return tool_; }
 
     // The steps, public for the tests and for the C tool chains that reuse them. They work on
     // the inputs of the current build (set by Build, or by Prepare for a single step).
     void Prepare(const BuildInputs& in);
     // Writes obj/Build.bat and runs its line. `program` is the program the line must start
     // (the built-in "copy" for the one-object library); any other first word is not run.
+    // The run's output is kept in ToolOutput() and written into the line's redirection file; a
+    // file that cannot take it all counts as an error of the build.
     BatchRun RunBuildBatch(const std::string& line, BatchKind kind, const std::string& program);
+    const std::string& ToolOutput() const { return toolOutput_; }
     void FilterToolOutput(const fs::path& file);
+    void FilterToolText(std::string_view bytes);
     int Compile();
     int Link();
     int CreateLibrary();
@@ -76,18 +84,22 @@ public:
     int MessageCount = 0;
     BuildLimits limits;
     // The burn-file step (QXW files, then the writer file); run after a successful program
-    // build whose image passed the range check, and by the up-to-date shortcut.
-    std::function<void(const BuildInputs&)> writeBurnFiles;
+    // build whose image passed the range check, and by the up-to-date shortcut. A failed
+    // Status (a file that cannot be written) is an error of the build.
+    std::function<Status(const BuildInputs&)> writeBurnFiles;
 
 private:
     void Show(const std::string& line);
     void Box(const std::string& text);
     bool CheckNames();
     void CleanOutputFolder();
-    bool UnpackToolChain();
+    Status UnpackToolChain();
+    static void SweepStaleToolChains(const fs::path& docs);
     void PatchHeader();
     void Finish();
-    void RunBurnFileStep();
+    bool RunBurnFileStep();
+    void StoreToolOutput(const BatchCommand& cmd, bool cut);
+    void CountBuildError(const std::string& line);
     int AssembleSource(const std::string& source);
     int CompileCSource(const std::string& source);
     std::string ObjectList() const;
@@ -96,7 +108,9 @@ private:
     Host& host_;
     fs::path install_;
     BuildInputs in_;
-    fs::path tool_;  // {T}
+    fs::path tool_;     // {T}
+    fs::path private_;  // the build's own folder that holds {T}, removed by Finish()
+    std::string toolOutput_;  // what the last run printed
 };
 
 }  // namespace qx

@@ -110,13 +110,17 @@ std::optional<std::string> ConvertToUtf8(std::string_view bytes, int codepage) {
     return out;
 }
 
+std::vector<std::string> TextLinesOf(std::string_view bytes) {
+    int codepage = detectCodepage(bytes.data(), std::min(bytes.size(), kDetectBytes));
+    if (codepage != -1)
+        if (auto text = ConvertToUtf8(bytes, codepage)) return SplitLines(*text);
+    return SplitLines(bytes);
+}
+
 std::optional<std::vector<std::string>> ReadTextLines(const fs::path& path) {
     auto bytes = ReadFileBytes(path);
     if (!bytes || bytes->empty()) return std::nullopt;
-    int codepage = detectCodepage(bytes->data(), std::min(bytes->size(), kDetectBytes));
-    if (codepage != -1)
-        if (auto text = ConvertToUtf8(*bytes, codepage)) return SplitLines(*text);
-    return SplitLines(*bytes);
+    return TextLinesOf(*bytes);
 }
 
 }  // namespace qx

@@ -28,5 +28,7 @@ inline constexpr std::size_t kDetectBytes = 0x20004;
 int detectCodepage(const char* bytes, std::size_t length);
 std::optional<std::string> ConvertToUtf8(std::string_view bytes, int codepage);
 std::optional<std::vector<std::string>> ReadTextLines(const fs::path& path);
+// The same for bytes already in memory (a tool's captured output).
+std::vector<std::string> TextLinesOf(std::string_view bytes);
 
 }  // namespace qx

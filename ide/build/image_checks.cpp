@@ -1,8 +1,8 @@
 // After the link: the debug dump of the family tool chain (qxvo.dll) and the range check of the
 // HEX image against the chip's ROM space (Error[10003]).
-#include <fstream>
 #include <utility>
 
+#include "common/platform/text_lines.h"
 #include "common/text/text.h"
 #include "ide/build/build_names.h"
 #include "ide/build/code_generator.h"
@@ -82,18 +82,19 @@ int CCodeGenerator::DumpDebugInfo() {
         Box(TextF("build.dump_error", (in_.projectDir / "obj" / "Build.bat").c_str()));
         return -1;
     }
-    return run == BatchRun::Ended && !IsEmptyFile(in_.projectDir / dump) ? 0 : 1;
+    return run == BatchRun::Ended && !ToolOutput().empty() && ErrorCount == 0 ? 0 : 1;
 }
 
 bool CCodeGenerator::CheckRomRange() {
-    std::ifstream image(in_.projectDir / "output" / (in_.projectName + ".hex"), std::ios::binary);
-    if (!image) return false;
+    auto image = ReadFileBytes(in_.projectDir / "output" / (in_.projectName + ".hex"));
+    if (!image) {
+        CountBuildError(image.message());
+        return false;
+    }
     if (in_.romSpace.find_first_not_of(" \t,") == std::string::npos) return true;
     std::vector<Range> ranges = ParseRomSpace(in_.romSpace);
     uint32_t upper = 0;
-    std::string line;
-    while (std::getline(image, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::string line : SplitLines(*image)) {
         switch (CheckRecord(line, upper, ranges)) {
             case RecordCheck::Next: continue;
             case RecordCheck::Pass: return true;

@@ -75,9 +75,13 @@ LineCount ClassifyToolLine(std::string_view line) {
 }
 
 void CCodeGenerator::FilterToolOutput(const fs::path& file) {
-    auto lines = ReadTextLines(file);
-    if (!lines) return;
-    for (auto& line : *lines) {
+    auto bytes = ReadFileBytes(file);
+    if (bytes && !bytes->empty()) FilterToolText(*bytes);
+}
+
+void CCodeGenerator::FilterToolText(std::string_view bytes) {
+    if (bytes.empty()) return;
+    for (auto& line : TextLinesOf(bytes)) {
         if (IsDroppedToolLine(line)) continue;
         if (line.find("Program space") != std::string::npos) line = RewriteMemorySummary(line, in_.romSizeWords);
         Show(line);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "common/text/text.h"
@@ -30,7 +31,10 @@ TEST_F(Build, ProgramBuildRunsEveryStepInOrderAndLeavesNoToolChain) {
     in.projectName = "Demo";
     int burnCalls = 0;
     CCodeGenerator gen(host, install);
-    gen.writeBurnFiles = [&](const BuildInputs& b) { burnCalls += b.projectName == "Demo"; };
+    gen.writeBurnFiles = [&](const BuildInputs& b) {
+        burnCalls += b.projectName == "Demo";
+        return Status::Ok();
+    };
     fs::path before = fs::current_path();
 
     EXPECT_EQ(gen.Build(in, BuildMode::ProgramBuild), 0);
@@ -40,12 +44,15 @@ TEST_F(Build, ProgramBuildRunsEveryStepInOrderAndLeavesNoToolChain) {
     EXPECT_EQ(burnCalls, 1);
     EXPECT_EQ(fs::current_path(), before);
     // The assembler got the relative, sub-folder and full paths, each as one argument.
+    const fs::path t = gen.ToolFolder();
+    EXPECT_EQ(t.filename(), "mcu");
+    EXPECT_EQ(t.parent_path().parent_path(), docs);
     EXPECT_EQ(ReadFile(project / "obj" / "util.args"),
-              "-pQX8F01\n-i\n-c\n-r\ndec\n-I" + (docs / "mcu" / "header").string() + "\n-o\nobj/util\nlib/util.asm\n");
+              "-pQX8F01\n-i\n-c\n-r\ndec\n-I" + (t / "header").string() + "\n-o\nobj/util\nlib/util.asm\n");
     EXPECT_THAT(ReadFile(project / "obj" / "far.args"), HasSubstr("\n" + outside + "\n"));
     EXPECT_TRUE(fs::exists(project / "output" / "Demo.hex"));
     EXPECT_EQ(ReadFile(project / "obj" / "Build.bat"),
-              (docs / "mcu" / "bina" / "qxvo.dll").string() + " output/Demo.cof >output/Demo.cofv 2>&1\r\n");
+              (t / "bina" / "qxvo.dll").string() + " output/Demo.cof >output/Demo.cofv 2>&1\r\n");
     ExpectOnlyProjectTouched({"docs", "ext", "install", "proj"});
 }
 
@@ -84,6 +91,70 @@ TEST_F(Build, MissingPacketStopsAfterCleaningOutput) {
     ExpectOnlyProjectTouched();
 }
 
+TEST_F(Build, ToolChainGoesIntoAPrivateFolderWhateverIsInTheWay) {
+    PackToolChain();
+    WriteFile(root.path() / "outside" / "keep.txt", "x");
+    const fs::path stale = docs / ".qx-toolchain-OLD123";
+    WriteFile(stale / "mcu" / "bina" / "qxasm.dll", "left by a killed build");
+    fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(48));
+    const fs::path fresh = docs / ".qx-toolchain-NEW123";  // another build that runs now
+    fs::create_directories(fresh);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    } cases[] = {
+        {"a link to another folder", [&] { fs::create_directory_symlink(root.path() / "outside", docs / "mcu"); }},
+        {"a dangling link", [&] { fs::create_symlink(root.path() / "nowhere", docs / "mcu"); }},
+        {"a file left by a cut-off unpack", [&] { WriteFile(docs / "mcu", "stale"); }},
+        {"a folder of someone else's", [&] { WriteFile(docs / "mcu" / "bina" / "qxasm.dll", "old"); }},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(docs / "mcu");
+        c.make();
+        host.lines.clear();
+        CCodeGenerator gen(host, install);
+        fs::perms folderMode{};
+        gen.writeBurnFiles = [&](const BuildInputs&) {
+            folderMode = fs::status(gen.ToolFolder().parent_path()).permissions();
+            return Status::Ok();
+        };
+        EXPECT_EQ(gen.Build(Inputs({Source("main.asm", " nop\n")}), BuildMode::ProgramBuild), 0) << c.what;
+        EXPECT_EQ(Lines().back(), Summary("DEMO", 0, 0, 0)) << c.what;
+        EXPECT_EQ(folderMode, fs::perms::owner_all) << c.what;
+        EXPECT_FALSE(fs::exists(gen.ToolFolder().parent_path())) << c.what;
+        // Nothing was written through the link, and what was in the way is still there.
+        EXPECT_EQ(std::distance(fs::directory_iterator(root.path() / "outside"), fs::directory_iterator()), 1) << c.what;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(docs / "mcu"))) << c.what;
+    }
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    fs::remove_all(docs / "mcu");
+    fs::remove(fresh);
+    ExpectOnlyProjectTouched({"docs", "install", "proj", "outside"});
+}
+
+TEST_F(Build, UnusableToolChainFolderOrArchiveSaysWhy) {
+    PackToolChain();
+    ::unsetenv("QX_DOCUMENTS_DIR");
+    ::setenv("QX_DOCUMENTS_DIR", (project / "main.asm" / "docs").c_str(), 1);  // below a file
+    CCodeGenerator gen(host, install);
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Missing compilation library file!");
+    EXPECT_THAT(lines[2], HasSubstr("Not a directory"));
+    ::setenv("QX_DOCUMENTS_DIR", docs.c_str(), 1);
+
+    // An archive without the "mcu" folder names the archive.
+    WriteFile(root.path() / "staging" / "other" / "x.txt", "x");
+    ASSERT_TRUE(PackSealedArchive(root.path() / "staging", install / "mcu.packet").ok());
+    fs::remove_all(root.path() / "staging");
+    host.lines.clear();
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
+    EXPECT_THAT(Lines().back(), HasSubstr("holds no \"mcu\" folder"));
+    ExpectOnlyProjectTouched();
+}
+
 TEST_F(Build, CompileMessagesDecideWhetherTheLinkRuns) {
     PackToolChain();
     struct Case {
@@ -113,7 +184,7 @@ TEST_F(Build, LinkErrorsAndMissingScript) {
     PackToolChain(0755, false);
     CCodeGenerator gen(host, install);
     EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
-    std::string script = (docs / "mcu" / "lkr" / "QX8F01.lkr").string();
+    std::string script = (gen.ToolFolder() / "lkr" / "QX8F01.lkr").string();
     EXPECT_THAT(Lines(), Contains(script + " : No such file or directory"));
     EXPECT_EQ(Lines().back(), Summary("DEMO", 0, 0, 0));
 
@@ -141,14 +212,59 @@ TEST_F(Build, HangingToolIsKilledAtItsLimitAndTheBuildGoesOn) {
     ExpectOnlyProjectTouched();
 }
 
-TEST_F(Build, ToolThatCannotStartShowsTheBoxAndCountsNothing) {
+TEST_F(Build, ToolThatCannotStartShowsTheBoxAndTheMissingImageIsAnError) {
     PackToolChain(0644);
     CCodeGenerator gen(host, install);
-    EXPECT_EQ(gen.Build(Inputs({Source("a.asm", ""), Source("b.asm", "")}), BuildMode::ProgramBuild), 0);
+    EXPECT_EQ(gen.Build(Inputs({Source("a.asm", ""), Source("b.asm", "")}), BuildMode::ProgramBuild), 1);
     ASSERT_GE(host.boxes.size(), 2u);
     EXPECT_EQ(host.boxes[0].text, "Can't Launch Assembler");
     EXPECT_EQ(host.boxes[0].icon, MsgIcon::Error);
-    EXPECT_THAT(Lines(), Contains("Calculate Checksum Error."));  // the link "succeeded" without an image
+    EXPECT_THAT(Lines(), Contains("Calculate Checksum Error."));
+    EXPECT_THAT(Lines(), Contains("Error: cannot open " + (project / "output" / "demo.hex").string() +
+                                  ": No such file or directory"));
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 1, 0, 0));
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, OutputThatCannotBeStoredIsAnErrorAndStillShown) {
+    PackToolChain();
+    // A folder in the way of obj/main.err and of the dump: neither file can be written.
+    fs::create_directories(project / "obj" / "main.err");
+    CCodeGenerator gen(host, install);
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", " nop ; WARNLINE\n")}), BuildMode::ProgramBuild), 2);
+    EXPECT_THAT(Lines(), Contains(HasSubstr("main.asm:1: Warning: odd instruction")));  // kept from memory
+    EXPECT_THAT(Lines(), Contains(HasSubstr("Error: cannot replace " + (project / "obj" / "main.err").string())));
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 1, 1, 0));
+    fs::remove(project / "obj" / "main.err");
+
+    host.lines.clear();
+    fs::create_directories(project / "output" / "demo.cofv");
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), 1);
+    EXPECT_THAT(Lines(), Contains(HasSubstr("Error: cannot replace " + (project / "output" / "demo.cofv").string())));
+    EXPECT_THAT(Lines(), ::testing::Not(Contains("Dump file from 'DEMO'...")));
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 1, 0, 0));
+    fs::remove(project / "output" / "demo.cofv");
+    ExpectOnlyProjectTouched();
+}
+
+TEST_F(Build, BurnFileThatCannotBeWrittenFailsTheBuild) {
+    PackToolChain();
+    CCodeGenerator gen(host, install);
+    gen.writeBurnFiles = [](const BuildInputs&) { return Status::Fail("cannot write output/demo.qxw: No space left on device"); };
+    EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), 1);
+    auto lines = Lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], Summary("DEMO", 0, 0, 0));
+    EXPECT_EQ(lines[lines.size() - 2], "Error: cannot write output/demo.qxw: No space left on device");
+    EXPECT_EQ(lines.back(), Summary("DEMO", 1, 0, 0));
+
+    // The up-to-date shortcut reports it the same way and leaves the project to be built again.
+    bool ok = true;
+    FileTimes times{{(project / "main.asm").string(), fs::last_write_time(project / "main.asm")}};
+    host.lines.clear();
+    EXPECT_EQ(gen.IncrementalBuild(Inputs({(project / "main.asm").string()}), ok, times), 1);
+    EXPECT_FALSE(ok);
+    EXPECT_THAT(Lines(), Contains("Error: cannot write output/demo.qxw: No space left on device"));
     ExpectOnlyProjectTouched();
 }
 
@@ -192,7 +308,10 @@ TEST_F(Build, IncrementalBuildSkipsTheToolsOnlyWhenNothingChanged) {
     auto in = Inputs({src});
     CCodeGenerator gen(host, install);
     int burnCalls = 0;
-    gen.writeBurnFiles = [&](const BuildInputs&) { ++burnCalls; };
+    gen.writeBurnFiles = [&](const BuildInputs&) {
+        ++burnCalls;
+        return Status::Ok();
+    };
     bool ok = false;
     FileTimes times;
     auto build = [&] {

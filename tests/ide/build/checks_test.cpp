@@ -122,7 +122,10 @@ TEST_F(Checks, RomRangeDecidesWhetherBurnFilesAreWritten) {
     PackToolChain();
     WriteFile(project / "image.hex", ":02300000000000\n:00000001FF\n");
     int burnCalls = 0;
-    gen.writeBurnFiles = [&](const BuildInputs&) { ++burnCalls; };
+    gen.writeBurnFiles = [&](const BuildInputs&) {
+        ++burnCalls;
+        return Status::Ok();
+    };
     host.lines.clear();
     EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), 0);
     EXPECT_EQ(burnCalls, 0);

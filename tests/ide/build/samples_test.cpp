@@ -1,11 +1,13 @@
 // The sample installation's projects built with the family tool chain, as the IDE builds them:
 // the samples build silently into output/, and fixture variants of them make each check fire.
 // Skipped when the sample installation has not been built.
+#include <map>
 #include <regex>
 
 #include "common/settings/settings.h"
 #include "ide/build/codepage.h"
 #include "common/text/text.h"
+#include "tests/common/small_disk.h"
 #include "tests/ide/build/build_fixture.h"
 
 namespace qx::test {
@@ -46,6 +48,11 @@ protected:
         ASSERT_TRUE(WriteFileAtomic(file, text).ok());
     }
 
+    static std::string ReadText(const fs::path& file) {
+        auto bytes = ReadFileBytes(file);
+        return bytes ? *bytes : std::string();
+    }
+
     static int LineOf(const fs::path& file, const std::string& text) {
         auto lines = SplitLines(*ReadFileBytes(file));
         for (std::size_t i = 0; i < lines.size(); ++i)
@@ -53,8 +60,8 @@ protected:
         return -1;
     }
 
-    int Build(const std::string& name) {
-        fs::path dir = root.path() / name;
+    int Build(const std::string& name, fs::path dir = {}) {
+        if (dir.empty()) dir = root.path() / name;
         CProject project(host, install);
         EXPECT_TRUE(project.Open(dir / (name + ".prj")));
         auto settings = ReadSettings(install);
@@ -85,6 +92,53 @@ TEST_F(Samples, EverySampleBuildsSilentlyIntoOutput) {
             EXPECT_TRUE(fs::exists(dir / "output" / (name + ext))) << name << ext;
         EXPECT_FALSE(fs::exists(root.path() / "docs" / "mcu"));
     }
+}
+
+// A build on a disk with too little room either fails with an error that names the file and
+// the reason, or succeeds with every product whole: sizes are tried from almost nothing up to
+// the first success.
+TEST_F(Samples, ABuildOnAFullDiskFailsWithTheReasonOrLeavesEveryProductWhole) {
+    const std::string name = "Blink14";
+    CopySample(name);
+    ASSERT_EQ(Build(name), 0);
+    const char* products[] = {".hex", ".cofv", ".qxw", ".QXP"};
+    std::map<std::string, std::string> whole;
+    for (const char* ext : products) whole[ext] = *ReadFileBytes(root.path() / name / "output" / (name + ext));
+    const fs::path disk = root.path() / "disk";
+    const fs::path report = root.path() / "report.txt";
+    fs::create_directories(disk);
+    enum { kWhole = 0, kReasonNamed = 1, kProjectTooLarge = 2, kSilentFailure = 3, kCutProduct = 4 };
+    bool succeeded = false, failedWithReason = false;
+    for (std::size_t kib = 8; kib <= 4096 && !succeeded; kib += 8) {
+        int rc = RunOnSmallDisk(disk, kib << 10, [&] {
+            std::error_code ec;
+            fs::copy(kSample / "samples" / name, disk / name, fs::copy_options::recursive, ec);
+            if (ec) return kProjectTooLarge;
+            host.lines.clear();
+            int result = Build(name, disk / name);
+            std::string text;
+            for (const auto& line : Lines()) text += line + "\n";
+            (void)WriteFileAtomic(report, text);
+            if (result != 0) {
+                bool named = text.find("Error: ") != std::string::npos &&
+                             text.find("No space left on device") != std::string::npos &&
+                             text.find((disk / name).string()) != std::string::npos &&
+                             Lines().back().find(" - 0 Error(s)") == std::string::npos;
+                return named ? kReasonNamed : kSilentFailure;
+            }
+            for (const char* ext : products)
+                if (auto bytes = ReadFileBytes(disk / name / "output" / (name + ext)); !bytes || *bytes != whole[ext])
+                    return kCutProduct;
+            return kWhole;
+        });
+        if (rc == kNoSmallDisk) GTEST_SKIP() << "this system allows no tmpfs mount in a namespace";
+        if (rc == kProjectTooLarge) continue;
+        ASSERT_TRUE(rc == kWhole || rc == kReasonNamed) << kib << " KiB: " << rc << "\n" << ReadText(report);
+        succeeded = rc == kWhole;
+        failedWithReason = failedWithReason || rc == kReasonNamed;
+    }
+    EXPECT_TRUE(succeeded);
+    EXPECT_TRUE(failedWithReason);
 }
 
 TEST_F(Samples, SkipBeforeAFarJumpGivesError10001AndNoLink) {

@@ -45,11 +45,17 @@ Result<Record> ParseRecord(std::string_view line, int lineNo) {
 }
 
 // Applies one record to the image and the address base; false at the end-of-file record.
-Result<bool> ApplyRecord(const Record& r, int lineNo, uint64_t& base, HexImage& image) {
+Result<bool> ApplyRecord(const Record& r, int lineNo, uint64_t& base, HexImage& image, HexOverlap overlap) {
     switch (r.type) {
         case kData: {
             uint64_t address = base + r.offset;
             if (address + r.data.size() > (uint64_t{1} << 32)) return LineError("hex.address_range", lineNo);
+            if (overlap == HexOverlap::Refuse)
+                for (std::size_t i = 0; i < r.data.size(); ++i) {
+                    auto earlier = image.At(static_cast<uint32_t>(address + i));
+                    if (earlier && *earlier != r.data[i])
+                        return Error{TextF("hex.conflict", lineNo, static_cast<unsigned>(address + i), *earlier, r.data[i])};
+                }
             image.SetBytes(static_cast<uint32_t>(address), r.data.data(), r.data.size());
             return true;
         }
@@ -84,7 +90,7 @@ void AppendRecord(std::string& out, uint8_t type, uint16_t offset, const uint8_t
 
 }  // namespace
 
-Result<HexImage> ReadIntelHex(std::string_view text) {
+Result<HexImage> ReadIntelHex(std::string_view text, HexOverlap overlap) {
     HexImage image;
     uint64_t base = 0;
     int lineNo = 0;
@@ -97,7 +103,7 @@ Result<HexImage> ReadIntelHex(std::string_view text) {
         if (line.empty()) continue;
         auto record = ParseRecord(line, lineNo);
         if (!record) return record.error();
-        auto more = ApplyRecord(*record, lineNo, base, image);
+        auto more = ApplyRecord(*record, lineNo, base, image, overlap);
         if (!more) return more.error();
         if (!*more) return image;
     }
@@ -124,10 +130,10 @@ std::string WriteIntelHex(const HexImage& image) {
     return out;
 }
 
-Result<HexImage> ReadIntelHexFile(const fs::path& path) {
+Result<HexImage> ReadIntelHexFile(const fs::path& path, HexOverlap overlap) {
     auto text = ReadFileBytes(path);
     if (!text) return text.error();
-    auto image = ReadIntelHex(*text);
+    auto image = ReadIntelHex(*text, overlap);
     if (!image) return Error{path.string() + ": " + image.message()};
     return image;
 }

@@ -4,7 +4,10 @@
 //  - ReadIntelHex accepts record types 00 (data), 01 (end of file), 02 (extended segment
 //    address), 04 (extended linear address); 03 and 05 (start addresses) are accepted and
 //    ignored. Lines end in LF or CR LF; blank lines are skipped; text after the end-of-file
-//    record is ignored. Later records overwrite earlier ones at the same address.
+//    record is ignored. Later records overwrite earlier ones at the same address, unless the
+//    caller refuses conflicting overlaps (HexOverlap::Refuse): then a record that sets a byte
+//    an earlier record set to another value fails, naming the line and the address (the same
+//    value twice is accepted). Images that go to a chip are read that way.
 //  - WriteIntelHex writes 16-byte records aligned to 16-byte addresses, a type 04 record
 //    whenever the upper 16 address bits change, ":00000001FF" at the end, CR LF line ends.
 // Failures: ReadIntelHex returns a failed Result whose message names the line (bad digit, record
@@ -55,10 +58,12 @@ private:
     Segments segments_;
 };
 
-Result<HexImage> ReadIntelHex(std::string_view text);
+enum class HexOverlap { LaterWins, Refuse };
+
+Result<HexImage> ReadIntelHex(std::string_view text, HexOverlap overlap = HexOverlap::LaterWins);
 std::string WriteIntelHex(const HexImage& image);
 
-Result<HexImage> ReadIntelHexFile(const fs::path& path);  // errors name the file
+Result<HexImage> ReadIntelHexFile(const fs::path& path, HexOverlap overlap = HexOverlap::LaterWins);  // errors name the file
 Status WriteIntelHexFile(const fs::path& path, const HexImage& image);  // atomic
 
 }  // namespace qx

@@ -31,6 +31,7 @@ std::optional<std::string> ReadText(const fs::path& path) {
 
 void CDebuggerFormat::Clear() {
     image_.clear();
+    hex_ = HexImage{};
     codeAddresses_.clear();
     lines_.clear();
     symbols_.Clear();
@@ -69,9 +70,12 @@ bool CDebuggerFormat::Load(const DebugProject& project) {
 }
 
 bool CDebuggerFormat::LoadHex() {
-    Result<HexImage> hex = ReadIntelHexFile(hexPath_);
+    Result<HexImage> hex = ReadIntelHexFile(hexPath_, HexOverlap::Refuse);
     if (!hex) {
-        host_.Error(hexPath_.string() + Text("debuginfo.format_error"), Text("common.error_caption"));
+        // Records that only conflict with each other are named; other damage keeps the short box.
+        bool conflict = ReadIntelHexFile(hexPath_).ok();
+        host_.Error(hexPath_.string() + Text("debuginfo.format_error") + (conflict ? "\n" + hex.message() : ""),
+                    Text("common.error_caption"));
         return false;
     }
     const bool byteAddressed = project_.toolChain == ToolChain::Xc8Pic18;
@@ -84,6 +88,7 @@ bool CDebuggerFormat::LoadHex() {
             else if (address % 2 == 0) codeAddresses_.insert(address / 2);
         }
     }
+    hex_ = std::move(*hex);
     return true;
 }
 

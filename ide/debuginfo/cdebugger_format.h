@@ -6,7 +6,8 @@
 //
 // Failures: Load returns false, with the tables empty, when the dump output/{N}.cofv cannot be
 // opened (box: its path + " Open Failed.") or the HEX file is missing or malformed (box: its
-// path + " File Format Error."). A missing listing, map or debug file of the other kinds leaves
+// path + " File Format Error."; a HEX file whose records set one address to two values gets a
+// second line naming the line and the address). A missing listing, map or debug file of the other kinds leaves
 // its table empty and the load goes on. Look-ups return -1 for "not found".
 #pragma once
 
@@ -20,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/hex/intel_hex.h"
 #include "common/host/host.h"
 #include "common/platform/files.h"
 #include "ide/debuginfo/debug_records.h"
@@ -60,6 +62,9 @@ public:
     std::optional<uint32_t> MainAddress() const { return main_; }
     // ROM size x 2 bytes, 0xFF where the HEX file sets nothing.
     const std::vector<uint8_t>& ProgramImage() const { return image_; }
+    // Everything the HEX file sets, at its own addresses (the image above holds only what
+    // lies in program memory).
+    const HexImage& HexData() const { return hex_; }
 
     const fs::path& ListingPath() const { return listingPath_; }
     const fs::path& HexPath() const { return hexPath_; }
@@ -77,6 +82,7 @@ private:
 
     Host& host_;
     DebugProject project_;
+    HexImage hex_;
     debuginfo::SourceIndex sourceIndex_;
     fs::path listingPath_, hexPath_;
     std::vector<uint8_t> image_;

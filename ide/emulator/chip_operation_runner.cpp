@@ -5,6 +5,7 @@
 #include "common/text/text.h"
 #include "ide/build/code_generator.h"
 #include "ide/debuginfo/debug_records.h"
+#include "ide/emulator/chip_image_check.h"
 
 namespace qx {
 namespace {
@@ -60,7 +61,12 @@ bool ChipOperationRunner::Run(ChipOperation op, const std::vector<_BREAKPOINT>& 
     }
     BusyScope busy(hooks.busy);
     if (op == ChipOperation::Download && !PrepareDownload()) return false;
-    if (!debugInfo_.Load(DebugProjectOf(MakeBuildInputs(project_)))) return false;
+    BuildInputs inputs = MakeBuildInputs(project_);
+    if (!debugInfo_.Load(DebugProjectOf(inputs))) return false;
+    if (Status fits = CheckImageFitsChip(debugInfo_.HexData(), project_.Device(), ToolChainOf(inputs)); !fits) {
+        host_.Error(fits.message(), Text("common.error_caption"));
+        return false;
+    }
     const std::vector<uint8_t> image = ProgramImageOf(debugInfo_, project_.Device());
     host_.StatusText(Text(TextsOf(op).state));
     bool ok = Execute(op, image, breakpoints);

@@ -56,6 +56,21 @@ TEST(IntelHexRead, BadRecordsAreRefusedWithTheirLineNumber) {
     }
 }
 
+TEST(IntelHexRead, ConflictingOverlapsAreRefusedWhenAsked) {
+    const std::string first = ":0400100001020304E2\n";
+    const std::string same = ":020011000203E8\n";      // 0x11-0x12 again with the same bytes
+    const std::string other = ":020011000205E6\n";     // 0x12 becomes 05
+    const std::string linear = ":020000040001F9\n:0100120005E8\n";  // 0x10012: another address
+    const std::string end = ":00000001FF\n";
+    EXPECT_TRUE(ReadIntelHex(first + same + linear + end, HexOverlap::Refuse).ok());
+    auto refused = ReadIntelHex(first + other + end, HexOverlap::Refuse);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.message(), "Line 2: address 00000012 was set to 03 by an earlier record; this one sets 05.");
+    auto later = ReadIntelHex(first + other + end);  // the default: the later record wins
+    ASSERT_TRUE(later.ok());
+    EXPECT_EQ(later->ByteAt(0x12), 0x05);
+}
+
 TEST(IntelHexWrite, SixteenByteRecordsLinearRecordsAndEnd) {
     HexImage image;
     std::vector<uint8_t> bytes(20);

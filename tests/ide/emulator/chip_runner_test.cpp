@@ -105,6 +105,40 @@ TEST_F(ChipRunnerTest, ProgramsTheBuiltImageAndReportsEachFailureWithItsBox) {
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"Chip Password Error!", "Chip erase failed!"}));
 }
 
+TEST_F(ChipRunnerTest, ImagesThatDoNotFitTheChipAreRefusedBeforeAnythingIsSent) {
+    ASSERT_TRUE(runner->Run(ChipOperation::Program));
+    const std::string end = HexRecord(0, 1, {});
+    const std::string optionArea = HexRecord(0, 4, {0x00, 0x01}) + HexRecord(0x0000, 0, {0xAA, 0x00});
+    struct Case {
+        const char* what;
+        std::string hex;
+        std::string box;  // a part of the box text
+    } cases[] = {
+        {"data beyond program memory", HexRecord(0, 0, {1, 2}) + HexRecord(0x8000, 0, {1, 2, 3}) + HexRecord(0x9000, 0, {4}) + end,
+         "outside the memories of QX8K16 (HEX addresses 008000-008002, 009000)"},
+        {"data past every area", HexRecord(0, 4, {0x00, 0x02}) + HexRecord(0x0010, 0, {1}) + end, "(HEX addresses 020010)"},
+        {"conflicting overlap", HexRecord(0, 0, {0x34, 0x12}) + HexRecord(1, 0, {0x13}) + end,
+         "Line 2: address 00000001 was set to 12 by an earlier record; this one sets 13."},
+    };
+    runner->hooks.build = [] { return 0; };
+    for (const Case& c : cases) {
+        for (ChipOperation op : {ChipOperation::Program, ChipOperation::Verify, ChipOperation::Download}) {
+            ASSERT_TRUE(WriteFileAtomic(project->OutputDir() / "demo.hex", c.hex).ok());
+            host.boxes.clear();
+            host.statusTexts.clear();
+            EXPECT_FALSE(runner->Run(op)) << c.what;
+            ASSERT_EQ(host.boxes.size(), 1u) << c.what;
+            EXPECT_NE(host.boxes[0].text.find(c.box), std::string::npos) << host.boxes[0].text;
+            EXPECT_TRUE(host.statusTexts.empty()) << c.what;  // the operation never started
+        }
+    }
+    // The chip still holds the first image; the same byte given twice and the option area pass.
+    ASSERT_TRUE(WriteFileAtomic(project->OutputDir() / "demo.hex",
+                                HexRecord(0, 0, {0x34, 0x12}) + HexRecord(0, 0, {0x34, 0x12, 0x78, 0x56}) + optionArea + end)
+                    .ok());
+    EXPECT_TRUE(runner->Run(ChipOperation::Verify)) << (host.boxes.empty() ? "" : host.boxes[0].text);
+}
+
 TEST_F(ChipRunnerTest, DownloadBuildsFirstAndStopsWhenTheBuildFails) {
     int saved = 0, shown = 0, updateChecks = 0;
     runner->hooks.saveAll = [&] { ++saved; };

@@ -91,6 +91,7 @@ bool DebugConsole::Allowed(DebugCommand command, const std::string& name) {
 // Delivers the timers' ticks until the program stops (or the wait ends, or ctrl-C halts it).
 void DebugConsole::Drive() {
     auto start = std::chrono::steady_clock::now();
+    const DebugState before = emu_.State();
     for (;;) {
         if (auto refresh = ui_.TimerPeriod(kRefreshTimer)) {
             std::this_thread::sleep_for(std::chrono::milliseconds(*refresh));
@@ -110,6 +111,8 @@ void DebugConsole::Drive() {
         std::this_thread::sleep_for(std::chrono::milliseconds(std::min(*period, kConsoleTickMs)));
         session_.OnTimer(kPollTimer);
     }
+    // The poll gave up on the target or the emulator (the session said why): a failure.
+    if (before != DebugState::Edit && emu_.State() == DebugState::Edit) failed_ = true;
     AfterStop();
 }
 

@@ -131,14 +131,18 @@ void DebugSession::OnTimer(int id) {
 
 void DebugSession::PollTick() {
     uint32_t value = 0;
+    auto pollStart = std::chrono::steady_clock::now();
     uint8_t status = emu_.QueryTarget(value);
-    if (status != kEmuUnreachable && value == kEmuTargetLost) {
+    bool unanswered = status == kEmuUnreachable;
+    if (!unanswered) unanswered_ = 0;
+    if ((unanswered && EmulatorLost(pollStart)) || (!unanswered && value == kEmuTargetLost)) {
+        unanswered_ = 0;
         ui_.StopTimer(kPollTimer);
         LeaveDebugging();
         host_.MessageBox({Text("ide.10011"), "", MsgIcon::Error, MsgButtons::Ok});
         return;
     }
-    if (status & kEmuRunBit) return;  // still running (or unreachable): keep polling
+    if (status & kEmuRunBit) return;  // still running (or not answering for now): keep polling
     ui_.StopTimer(kPollTimer);
     if (temporary_) {
         emu_.ClearBreakpoint(*temporary_);

@@ -11,6 +11,7 @@
 // Everything runs on the caller's (user-interface) thread; a tick never overlaps a command.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -42,6 +43,15 @@ struct BreakpointEntry {
 // then goes on with the same step, so the window stays responsive between rounds.
 inline constexpr int kMaxStepsToSourceLine = 10000;
 
+// While the program runs, an emulator that stops answering the poll is lost once it is gone
+// from the bus, or when `polls` polls in a row or `ms` milliseconds went unanswered (whichever
+// comes first): debugging is then left with text 10011, as for a lost target. The user's
+// profile can set both ([Debug] LostEmulatorPolls, LostEmulatorMs).
+struct LostEmulatorLimit {
+    int polls = 3;
+    int ms = 3000;
+};
+
 class DebugSession {
 public:
     DebugSession(CEmulator& emulator, CProject& project, CDebuggerFormat& tables, Host& host, DebugSessionUi& ui);
@@ -50,6 +60,8 @@ public:
     void SetProfileKey(std::string key) { profileKey_ = std::move(key); }
     // The most steps a stepping routine makes looking for a source line.
     void SetStepLimit(int steps) { stepLimit_ = steps; }
+    // Replaces the profile's (or the default) limit of unanswered polls.
+    void SetLostEmulatorLimit(LostEmulatorLimit limit) { lostLimit_ = limit; }
 
     DebugState State() const { return emu_.State(); }
     StepKind LastStepKind() const { return stepKind_; }
@@ -143,6 +155,8 @@ private:
 
     void StartTimer(int id, int periodMs) { ui_.StartTimer(id, periodMs); }
     void PollTick();
+    bool EmulatorLost(std::chrono::steady_clock::time_point pollStart);
+    LostEmulatorLimit LostLimitInForce() const;
     void RefreshTick();
     void EnterViews();
     void SaveAndHideViews();
@@ -158,6 +172,9 @@ private:
     std::vector<_BREAKPOINT> breakpoints_;
     std::optional<uint32_t> pc_;
     int stepLimit_ = kMaxStepsToSourceLine;
+    std::optional<LostEmulatorLimit> lostLimit_;
+    int unanswered_ = 0;  // polls in a row without an answer
+    std::chrono::steady_clock::time_point firstUnanswered_{};
 };
 
 }  // namespace qx

@@ -6,6 +6,13 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <chrono>
+#include <csignal>
+#include <functional>
+#include <thread>
+
+#include "common/text/text.h"
+
 #include "tests/standins/devices/sim_test_server.h"
 
 extern char** environ;
@@ -25,28 +32,50 @@ protected:
         prj = (root.path() / "Counter16" / "Counter16.prj").string();
     }
 
-    // Runs qxcli debug with `script` as its standard input; exit status, output in `out`.
-    int Debug(const std::string& script) {
-        fs::path in = root.path() / "script.txt", outFile = root.path() / "out.txt";
+    // Starts qxcli debug with `script` as its standard input and its output into out.txt; the
+    // process id, or -1.
+    pid_t Start(const std::string& script, std::vector<std::string> extra = {}) {
+        fs::path in = root.path() / "script.txt";
         EXPECT_TRUE(WriteFileAtomic(in, script).ok());
         std::vector<std::string> args = {(sample / "qxcli").string(), "--install", sample.string(), "debug", prj};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 1, OutFile().c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = 0;
         int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
+        return rc == 0 ? pid : -1;
+    }
+
+    // Waits for qxcli (killed after `limitSeconds`); its exit status, its output in `out`.
+    int Wait(pid_t pid, int limitSeconds = 120) {
+        if (pid < 0) return -1;
         int status = 0;
-        ::waitpid(pid, &status, 0);
-        auto text = ReadFileBytes(outFile);
-        out = text ? *text : std::string();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+        while (::waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        out = Output();
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    int Debug(const std::string& script) { return Wait(Start(script)); }
+
+    fs::path OutFile() const { return root.path() / "out.txt"; }
+    std::string Output() const {
+        auto text = ReadFileBytes(OutFile());
+        return text ? *text : std::string();
     }
 
     // Each text must follow the previous one in the output.
@@ -106,6 +135,36 @@ TEST_F(DebugCliTest, CommandsThatCannotRunMakeTheExitStatusOne) {
     EXPECT_EQ(Debug("step\nbreak nowhere.asm:3\nfrobnicate\ndownload\nuntil main.asm:1\nhalt\n"), 1) << out;
     ExpectInOrder({"step is not available in state Edit", "not a file of the project: nowhere.asm",
                    "unknown command: frobnicate", "no code at main.asm:1", "halt is not available in state Debug"});
+}
+
+TEST_F(DebugCliTest, ALostEmulatorEndsTheRunWithText10011) {
+    struct Case {
+        const char* what;
+        std::function<void(SimTestServer&)> fault;
+    } cases[] = {
+        {"unplugged", [](SimTestServer& s) { EXPECT_EQ(s.Control("emu", "absent=1"), "ok"); }},
+        {"no reply", [](SimTestServer& s) { EXPECT_EQ(s.Control("emu", "noreply=1"), "ok"); }},
+        {"simulator killed", [](SimTestServer& s) { s.Stop(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SimTestServer sim;
+        sim.Add("emulator", "emu", "reply_us=0", sample);
+        sim.Start();
+        pid_t pid = Start("download\nrun\nhalt\n", {"--wait", "60"});
+        ASSERT_GT(pid, 0);
+        // The download ends with the reset line; the run starts right after it.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (Output().find("main.asm:9") == std::string::npos && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        c.fault(sim);
+        auto faulted = std::chrono::steady_clock::now();
+        EXPECT_EQ(Wait(pid), 1) << out;
+        EXPECT_LT(std::chrono::steady_clock::now() - faulted, std::chrono::seconds(20)) << out;
+        ExpectInOrder({"main.asm:9", Text("ide.10011"), "halt is not available in state Edit"});
+        EXPECT_EQ(out.find("still running"), std::string::npos) << out;
+    }
 }
 
 }  // namespace

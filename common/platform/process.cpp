@@ -110,10 +110,11 @@ struct Capture {
     std::string* out = nullptr;
     bool cut = false;
 
-    // Reads what is there now; closes the pipe at its end.
-    void Drain() {
+    // Reads what is there now (at most `reads` reads, so a helper that keeps writing cannot
+    // hold the caller); closes the pipe at its end.
+    void Drain(int reads = 256) {
         char buf[65536];
-        while (fd >= 0) {
+        while (fd >= 0 && reads-- > 0) {
             ssize_t n = ::read(fd, buf, sizeof buf);
             if (n < 0 && errno == EINTR) continue;
             if (n < 0) return;  // EAGAIN: nothing more for now
@@ -138,7 +139,7 @@ bool WaitUntil(pid_t pid, Clock::time_point deadline, bool limited, int& status,
     for (;;) {
         capture.Drain();
         if (TryReap(pid, status)) {
-            capture.Drain();  // what is left in the pipe; a helper that keeps it open is not waited for
+            capture.Drain(1024);  // what is left in the pipe; a helper that keeps it open is not waited for
             return true;
         }
         auto now = Clock::now();
@@ -219,7 +220,7 @@ ProcessResult RunProcess(const ProcessSpec& spec) {
         ::kill(spec.ownGroup ? -pid : pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
-        capture.Drain();
+        capture.Drain(1024);
     }
     if (capture.fd >= 0) ::close(capture.fd);
     result.outputCut = capture.cut;

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
 #include "common/platform/process.h"
 #include "common/text/text.h"
@@ -14,13 +13,8 @@
 namespace qx {
 namespace {
 
-bool WriteRecord(const fs::path& path, const std::string& line, BatchKind kind) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out << line;
-    if (kind == BatchKind::Tool) out << "\r\n";
-    out.close();
-    return static_cast<bool>(out);
+Status WriteRecord(const fs::path& path, const std::string& line, BatchKind kind) {
+    return WriteFileAtomic(path, kind == BatchKind::Tool ? line + "\r\n" : line, Durability::NoSync);
 }
 
 // A redirection must name a file inside the project folder.
@@ -82,7 +76,10 @@ void CCodeGenerator::StoreToolOutput(const BatchCommand& cmd, bool cut) {
 BatchRun CCodeGenerator::RunBuildBatch(const std::string& line, BatchKind kind, const std::string& program) {
     const fs::path& dir = in_.projectDir;
     toolOutput_.clear();
-    if (!WriteRecord(dir / "obj" / "Build.bat", line, kind)) return BatchRun::WriteFailed;
+    if (Status written = WriteRecord(dir / "obj" / "Build.bat", line, kind); !written) {
+        CountBuildError(written.message());
+        return BatchRun::WriteFailed;
+    }
     auto cmd = ParseBatchLine(line);
     bool runnable = cmd && cmd->argv[0] == program &&
                     (cmd->outputFile.empty() || IsInsideTarget(NativeSeparators(cmd->outputFile)));

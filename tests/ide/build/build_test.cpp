@@ -280,7 +280,8 @@ TEST_F(Build, UnwritableObjFolderStopsTheCompile) {
     EXPECT_EQ(result, -1);
     ASSERT_EQ(host.boxes.size(), 1u);
     EXPECT_EQ(host.boxes[0].text, "Build project error! " + (project / "obj" / "Build.bat").string());
-    EXPECT_EQ(Lines().back(), Summary("DEMO", 0, 0, 0));
+    EXPECT_THAT(Lines(), Contains(::testing::AllOf(HasSubstr("Error: "), HasSubstr((project / "obj" / "Build.bat").string()))));
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 1, 0, 0));
     ExpectOnlyProjectTouched();
 }
 

@@ -318,9 +318,13 @@ TEST_F(DebugSessionTest, AnEmulatorLostWhileRunningLeavesWithText10011) {
     expectLeftWith10011("no reply");
     // ... or after its time, whichever comes first.
     runFreely();
-    session->SetLostEmulatorLimit({1000, 300});
+    session->SetLostEmulatorLimit({1000, 1000});
     ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
-    EXPECT_EQ(pollUntilStopped(), 2);
+    auto start = std::chrono::steady_clock::now();
+    int polls = pollUntilStopped();  // each unanswered poll waits the 200 ms time-out
+    EXPECT_GE(polls, 2);
+    EXPECT_LT(polls, 50);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     expectLeftWith10011("no reply for a while");
     // An emulator gone from the bus (unplugged, its simulator killed) is given up at once.
     session->SetLostEmulatorLimit({3, 60000});

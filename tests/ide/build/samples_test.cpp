@@ -1,6 +1,12 @@
 // The sample installation's projects built with the family tool chain, as the IDE builds them:
 // the samples build silently into output/, and fixture variants of them make each check fire.
 // Skipped when the sample installation has not been built.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <map>
 #include <regex>
 
@@ -9,6 +15,8 @@
 #include "common/text/text.h"
 #include "tests/common/small_disk.h"
 #include "tests/ide/build/build_fixture.h"
+
+extern char** environ;
 
 namespace qx::test {
 namespace {
@@ -143,6 +151,48 @@ TEST_F(Samples, ABuildOnAFullDiskFailsWithTheReasonOrLeavesEveryProductWhole) {
     }
     EXPECT_TRUE(succeeded);
     EXPECT_TRUE(failedWithReason);
+}
+
+// qxcli build killed while a tool runs: the tool ends with it instead of writing on into a
+// build nobody waits for.
+TEST_F(Samples, AKilledBuildLeavesNoToolRunning) {
+    if (!fs::exists(kSample / "qxcli")) GTEST_SKIP() << "qxcli is not built";
+    const fs::path install = root.path() / "install", pidFile = root.path() / "tool.pid";
+    fs::create_directories(install);
+    for (const char* entry : {"Bin", "Device", "Pats", "Version.TXT"})
+        fs::create_symlink(kSample / entry, install / entry);
+    const fs::path stage = root.path() / "stage";
+    fs::create_directories(stage / "mcu" / "bina");
+    std::ofstream(stage / "mcu" / "bina" / "qxasm.dll") << "#!/bin/sh\necho $$ > " << pidFile.string() << "\nexec sleep 60\n";
+    fs::permissions(stage / "mcu" / "bina" / "qxasm.dll", fs::perms::owner_all);
+    ASSERT_TRUE(PackSealedArchive(stage, install / "mcu.packet").ok());
+    CopySample("Blink14");
+
+    std::vector<std::string> args = {(kSample / "qxcli").string(), "--install", install.string(), "rebuild",
+                                      (root.path() / "Blink14" / "Blink14.prj").string()};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    pid_t cli = 0;
+    ASSERT_EQ(posix_spawn(&cli, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    for (int i = 0; i < 2000 && ReadText(pidFile).find('\n') == std::string::npos; ++i) ::usleep(10000);
+    const std::string pidText = ReadText(pidFile);
+    ::kill(cli, SIGKILL);
+    ::waitpid(cli, nullptr, 0);
+    ASSERT_NE(pidText.find('\n'), std::string::npos) << "the tool never started";
+    const pid_t tool = std::stoi(pidText);
+    auto gone = [tool] {  // a zombie waiting for init counts as gone
+        std::ifstream stat("/proc/" + std::to_string(tool) + "/stat");
+        std::string number, name, state;
+        return !(stat >> number >> name >> state) || state == "Z" || state == "X";
+    };
+    for (int i = 0; i < 200 && !gone(); ++i) ::usleep(10000);
+    EXPECT_TRUE(gone());
+    if (!gone()) ::kill(tool, SIGKILL);
 }
 
 TEST_F(Samples, SkipBeforeAFarJumpGivesError10001AndNoLink) {

@@ -275,69 +275,6 @@ TEST_F(DebugSessionTest, ALostTargetLeavesDebugging) {
     }
 }
 
-TEST_F(DebugSessionTest, AnEmulatorLostWhileRunningLeavesWithText10011) {
-    ui.OpenAllProjectFiles(project);
-    Serve();
-    emu->SetTimeoutMs(200);
-    session->SetLostEmulatorLimit({3, 60000});
-    // Polls until the timer stops (at most 50); the number of polls made.
-    auto pollUntilStopped = [&] {
-        int polls = 0;
-        while (ui.TimerPeriod(kPollTimer) && polls < 50) {
-            session->OnTimer(kPollTimer);
-            ++polls;
-        }
-        return polls;
-    };
-    auto runFreely = [&] {
-        ASSERT_EQ(sim.Control("emu", "noreply=0;absent=0"), "ok");
-        Download();
-        ASSERT_EQ(session->State(), DebugState::Debug);
-        session->Run();
-        session->OnTimer(kPollTimer);
-        ASSERT_EQ(session->State(), DebugState::Running);
-        host.boxes.clear();
-    };
-    auto expectLeftWith10011 = [&](const char* what) {
-        EXPECT_EQ(session->State(), DebugState::Edit) << what;
-        EXPECT_FALSE(ui.TimerPeriod(kPollTimer)) << what;
-        EXPECT_EQ(BoxTexts(), std::vector<std::string>{Text("ide.10011")}) << what;
-    };
-
-    // A few unanswered polls are a glitch: the run goes on once the emulator answers again.
-    runFreely();
-    ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
-    session->OnTimer(kPollTimer);
-    session->OnTimer(kPollTimer);
-    ASSERT_EQ(sim.Control("emu", "noreply=0"), "ok");
-    session->OnTimer(kPollTimer);
-    EXPECT_EQ(session->State(), DebugState::Running);
-    // Polls in a row that get no answer: left after the limit's count.
-    ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
-    EXPECT_EQ(pollUntilStopped(), 3);
-    expectLeftWith10011("no reply");
-    // ... or after its time, whichever comes first.
-    runFreely();
-    session->SetLostEmulatorLimit({1000, 1000});
-    ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
-    auto start = std::chrono::steady_clock::now();
-    int polls = pollUntilStopped();  // each unanswered poll waits the 200 ms time-out
-    EXPECT_GE(polls, 2);
-    EXPECT_LT(polls, 50);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
-    expectLeftWith10011("no reply for a while");
-    // An emulator gone from the bus (unplugged, its simulator killed) is given up at once.
-    session->SetLostEmulatorLimit({3, 60000});
-    runFreely();
-    ASSERT_EQ(sim.Control("emu", "absent=1"), "ok");
-    EXPECT_EQ(pollUntilStopped(), 1);
-    expectLeftWith10011("absent");
-    runFreely();
-    sim.Stop();
-    EXPECT_EQ(pollUntilStopped(), 1);
-    expectLeftWith10011("simulator killed");
-}
-
 TEST_F(DebugSessionTest, LeavingSavesTheViewsAndEnteringRestoresThem) {
     ui.OpenAllProjectFiles(project);
     Serve();

@@ -82,12 +82,6 @@ std::string TrimBlanks(std::string_view text) {
     return std::string(text.substr(b, text.find_last_not_of(kBlanks) - b + 1));
 }
 
-bool IsEmptyFile(const fs::path& path) {
-    std::error_code ec;
-    auto size = fs::file_size(path, ec);
-    return ec || size == 0;
-}
-
 std::string MakeObjectList(const std::vector<std::string>& sources, const fs::path& projectDir, ToolChain chain) {
     std::string list;
     for (const auto& s : sources)

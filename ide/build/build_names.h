@@ -25,8 +25,6 @@ std::string BatchTextOf(std::string_view text);
 std::string BatchArgOf(std::string_view text);
 // The text without blanks, tabs, line ends, vertical tabs and form feeds at both ends.
 std::string TrimBlanks(std::string_view text);
-// True when the file is missing or has no bytes.
-bool IsEmptyFile(const fs::path& path);
 
 // One entry per source that the linker takes (objects, libraries), each followed by a blank.
 std::string MakeObjectList(const std::vector<std::string>& sources, const fs::path& projectDir, ToolChain chain);

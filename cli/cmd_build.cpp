@@ -33,7 +33,7 @@ int RunBuildCommand(Context& ctx, std::vector<std::string>& args, BuildCommand c
     CProject project(ctx.host, ctx.install);
     if (Status st = project.OpenChecked(path); !st) return Fail(st.message().empty() ? "not a project: " + args[0] : st.message());
     if (command == BuildCommand::Clean) {
-        CCodeGenerator::Clean(project.Folder(), project.Files().Paths());
+        CCodeGenerator::Clean(project.Folder(), project.Name(), project.Files().Paths());
         return 0;
     }
     if (project.FileCount() == 0 && command != BuildCommand::Rebuild) return Fail("the project has no files");

@@ -72,6 +72,12 @@ int main(int argc, char** argv) {
         });
     }
     int rc = app.exec();
-    if (ideApp.restartRequested()) QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    if (ideApp.restartRequested()) {
+        // The restart opens the project that was open at the switch, not the files of the first start.
+        QStringList args;
+        if (parser.isSet(installOpt)) args << QStringLiteral("--install") << parser.value(installOpt);
+        if (!ideApp.reopenAfterRestart().empty()) args << QString::fromStdString(ideApp.reopenAfterRestart());
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
+    }
     return rc;
 }

@@ -247,14 +247,15 @@ TEST_F(Build, LibraryOfOneObjectIsACopyAndOfMoreTheLibrarian) {
     ExpectOnlyProjectTouched();
 }
 
-TEST_F(Build, CleanDeletesProductsButNotTheProjectsOwnFiles) {
-    for (const char* f : {"a.err", "b.LST", "c.o", "obj/d.o", "output/demo.hex", "output/demo.cofv", "user.o", "main.asm"})
+TEST_F(Build, CleanDeletesOnlyTheProjectsOwnProducts) {
+    for (const char* f : {"main.err", "MAIN.LST", "demo.o", "obj/d.o", "output/demo.hex", "output/DEMO.cofv", "user.o",
+                          "main.asm", "output/OTHER.hex", "other.lst", "notes.txt", "output/main.lst"})
         WriteFile(project / f, "x");
-    CCodeGenerator::Clean(project, {(project / "user.o").string(), (project / "main.asm").string()});
-    for (const char* gone : {"a.err", "b.LST", "c.o", "obj/d.o", "output/demo.hex", "output/demo.cofv"})
+    CCodeGenerator::Clean(project, "demo", {(project / "user.o").string(), (project / "main.asm").string()});
+    for (const char* gone : {"main.err", "MAIN.LST", "demo.o", "obj/d.o", "output/demo.hex", "output/DEMO.cofv", "output/main.lst"})
         EXPECT_FALSE(fs::exists(project / gone)) << gone;
-    EXPECT_TRUE(fs::exists(project / "user.o"));
-    EXPECT_TRUE(fs::exists(project / "main.asm"));
+    for (const char* kept : {"user.o", "main.asm", "output/OTHER.hex", "other.lst", "notes.txt"})
+        EXPECT_TRUE(fs::exists(project / kept)) << kept;
 }
 
 TEST_F(Build, DeleteFolderTreeNeverFollowsLinks) {

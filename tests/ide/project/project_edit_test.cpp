@@ -185,6 +185,7 @@ TEST_F(ProjectTest, CreateStopsInAFolderTheToolChainCannotUse) {
 TEST_F(ProjectTest, RecentProjectsKeepFourWithoutRepeats) {
     RecordingHost host;
     CProject p(host, install_);
+    p.SetRememberRecent(true);
     std::vector<std::string> made;
     for (int i = 0; i < 5; ++i) {
         fs::path prj = root_ / ("p" + std::to_string(i)) / "x.prj";

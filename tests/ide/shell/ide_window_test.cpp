@@ -33,7 +33,6 @@ using namespace qx;
 class WindowTest : public QObject {
     Q_OBJECT
 
-    // Project folders may not hold ".", "-" or blanks, so the folder is named plainly.
     QTemporaryDir tmp_{QDir::tempPath() + QStringLiteral("/qxshellXXXXXX")};
     struct Home {
         const QTemporaryDir& dir;
@@ -142,13 +141,13 @@ private slots:
         fs::path src = Write("proj1/main.asm", "nop\n");
         ide.frame->project().AddFile(src.string());
         ide.frame->fileView()->Fill(ide.frame->project());
-        QVERIFY(ide.frame->fileView()->rootItem()->text(0).contains(QStringLiteral("1 Files(s)")));
+        QVERIFY(ide.frame->fileView()->rootItem()->text(0).contains(QStringLiteral("1 File(s)")));
         QCOMPARE(ide.frame->fileView()->groupItem(FileGroup::Source)->childCount(), 1);
         QVERIFY(ide.frame->CloseProject());
         QVERIFY(!ide.frame->project().IsOpen());
         QCOMPARE(ide.frame->configGrid()->topLevelItemCount(), 0);
-        // A folder with a blank is refused.
-        fs::path bad = home_.path() / "bad dir" / "x.prj";
+        // A folder with a double quote is refused (blanks, "-", "." are fine).
+        fs::path bad = home_.path() / "bad\"dir" / "x.prj";
         fs::create_directories(bad.parent_path());
         QVERIFY(!ide.frame->CreateProject(bad, kAsmProject, chip));
         // The recent-project list survives the window's own profile writes at close.
@@ -287,10 +286,10 @@ private slots:
         ide.frame->action(ID_CHIP_PASSWORD)->trigger();
         QVERIFY(promptStayed);
         QVERIFY(dialogShown);
-        QCOMPARE(ide.app.settings().cfg.writerFileSuffix, std::string("ABC"));
+        QCOMPARE(ide.app.settings().cfg.writerFileSuffix, std::string("abc"));
         auto written = ReadSettings(install);
         QVERIFY(written.ok());
-        QCOMPARE(written->cfg.writerFileSuffix, std::string("ABC"));
+        QCOMPARE(written->cfg.writerFileSuffix, std::string("abc"));
         QCOMPARE(written->cfg.passCFGFile, std::string("Secret"));
     }
 

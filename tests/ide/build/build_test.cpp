@@ -115,7 +115,7 @@ TEST_F(Build, LinkErrorsAndMissingScript) {
     EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
     std::string script = (docs / "mcu" / "lkr" / "QX8F01.lkr").string();
     EXPECT_THAT(Lines(), Contains(script + " : No such file or directory"));
-    EXPECT_EQ(Lines().back(), Summary("DEMO", 0, 0, 0));
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 1, 0, 0));  // a link without its script failed
 
     PackToolChain();
     WriteFile(project / "lnkerror", "");

@@ -9,9 +9,11 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 #include "ide/shell/main_frame.h"
@@ -37,10 +39,13 @@ int main(int argc, char** argv) {
     qx::CIDEApp ideApp(install.toStdString());
     qx::QtHost startupHost;
     if (!ideApp.InitInstance(startupHost)) return 1;
+    QTranslator qtTexts;  // Qt's own buttons and file dialogs in the interface language
     if (qx::CurrentLanguage() == qx::Language::Chinese) {
         QFont f = QApplication::font();
         f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK SC")});
         QApplication::setFont(f);
+        if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qtTexts);
     }
 
     qx::CMainFrame frame(ideApp);

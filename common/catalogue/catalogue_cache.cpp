@@ -1,5 +1,7 @@
 #include "common/catalogue/catalogue_cache.h"
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -75,12 +77,13 @@ std::vector<std::string> ScanCatalogueCached(const fs::path& deviceDir, const fs
     for (fs::directory_iterator it(deviceDir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string file = it->path().filename().string();
         if (file.size() < 4 || !EqualsNoCase(std::string_view(file).substr(file.size() - 4), ".dev")) continue;
-        std::error_code st;
-        Stamp stamp{it->file_size(st), 0};
-        if (!st) stamp.time = it->last_write_time(st).time_since_epoch().count();
+        struct stat info {};  // one call for size and time: a thousand files add up
+        const bool stamped = ::stat(it->path().c_str(), &info) == 0;
+        const Stamp stamp{static_cast<uintmax_t>(info.st_size),
+                          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
         bool member = false;
         auto hit = cached.find(file);
-        if (!st && hit != cached.end() && hit->second.stamp == stamp) {
+        if (stamped && hit != cached.end() && hit->second.stamp == stamp) {
             member = hit->second.member;
             ++seen;
         } else {
@@ -88,7 +91,7 @@ std::vector<std::string> ScanCatalogueCached(const fs::path& deviceDir, const fs
             changed = true;
         }
         if (member) names.push_back(file.substr(0, file.size() - 4));
-        if (!st && file.find_first_of("\t\n") == std::string::npos)
+        if (stamped && file.find_first_of("\t\n") == std::string::npos)
             out += file + '\t' + std::to_string(stamp.size) + '\t' + std::to_string(stamp.time) + '\t' +
                    (member ? "1" : "0") + '\n';
     }

@@ -10,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "common/settings/settings.h"
+#include "common/text/text.h"
 #include "ide/build/code_generator.h"
 #include "ide/project/cproject.h"
 
@@ -50,7 +51,7 @@ int RunBuildCommand(Context& ctx, std::vector<std::string>& args, BuildCommand c
             if (mode == BuildMode::ProgramBuild) project.SetLastBuildOk(result == 0);
         }
     }
-    return result == 0 ? 0 : 1;
+    return result == 0 ? 0 : Fail(TextF("cli.build_failed", project.Name().c_str()));
 }
 
 }  // namespace

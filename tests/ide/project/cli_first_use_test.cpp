@@ -115,6 +115,7 @@ TEST_F(CliSampleTest, AMissingLinkerScriptIsAFailedBuild) {
     EXPECT_EQ(Run("rebuild " + (root_ / "nodev" / "nodev.prj").string(), sample_), 1);
     EXPECT_TRUE(Has(out_, "NoDev.lkr")) << out_;
     EXPECT_TRUE(Has(out_, "- 1 Error(s)")) << out_;
+    EXPECT_TRUE(Has(err_, "the build of nodev failed")) << err_;
 }
 
 TEST_F(CliSampleTest, BuildLeavesTheRecentListAndCleanOtherFilesAlone) {

@@ -1,11 +1,13 @@
 #include "common/catalogue/catalogue_cache.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
-#include <map>
-#include <sstream>
+#include <unordered_map>
 
 #include "common/catalogue/catalogue.h"
 #include "common/protect/protect.h"  // ProtectionKey
@@ -13,7 +15,7 @@
 namespace qx {
 namespace {
 
-constexpr std::string_view kHeader = "qx-catalogue-cache 1";
+constexpr std::string_view kHeader = "qx-catalogue-cache 1\n";
 
 // FNV-1a: a stable name for the cache file; the key itself is never written anywhere.
 uint64_t Fnv1a(std::string_view text, uint64_t h = 1469598103934665603ull) {
@@ -21,36 +23,44 @@ uint64_t Fnv1a(std::string_view text, uint64_t h = 1469598103934665603ull) {
     return h;
 }
 
-struct Stamp {
-    uintmax_t size = 0;
-    long long time = 0;
-    bool operator==(const Stamp&) const = default;
-};
-
 struct Remembered {
-    Stamp stamp;
+    long long size = -1, time = 0;
     bool member = false;
 };
 
-// name TAB size TAB time TAB 0|1 per line, after the header line.
-std::map<std::string, Remembered> ReadCache(const fs::path& file) {
-    std::map<std::string, Remembered> entries;
-    auto text = ReadFileBytes(file);
-    if (!text) return entries;
-    std::istringstream in(*text);
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) return entries;
-    while (std::getline(in, line)) {
-        std::istringstream row(line);
-        std::string name;
+// The next tab- or line-ended field of `rest`, taken off its front.
+std::string_view Field(std::string_view& rest, char end) {
+    std::size_t at = rest.find(end);
+    std::string_view field = rest.substr(0, at);
+    rest.remove_prefix(at == std::string_view::npos ? rest.size() : at + 1);
+    return field;
+}
+
+bool Number(std::string_view text, long long& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+// "name TAB size TAB time TAB 0|1" per line after the header line; a damaged line is skipped.
+std::unordered_map<std::string_view, Remembered> ParseCache(std::string_view text) {
+    std::unordered_map<std::string_view, Remembered> entries;
+    if (text.substr(0, kHeader.size()) != kHeader) return entries;
+    text.remove_prefix(kHeader.size());
+    while (!text.empty()) {
+        std::string_view line = Field(text, '\n');
+        std::string_view name = Field(line, '\t');
         Remembered r;
-        int member = 0;
-        if (std::getline(row, name, '\t') && row >> r.stamp.size >> r.stamp.time >> member) {
-            r.member = member == 1;
+        std::string_view size = Field(line, '\t'), time = Field(line, '\t');
+        if (Number(size, r.size) && Number(time, r.time) && (line == "0" || line == "1")) {
+            r.member = line == "1";
             entries[name] = r;
         }
     }
     return entries;
+}
+
+bool IsDeviceFileName(std::string_view name) {
+    return name.size() >= 4 && EqualsNoCase(name.substr(name.size() - 4), ".dev");
 }
 
 }  // namespace
@@ -67,35 +77,42 @@ fs::path CatalogueCacheFile(const fs::path& deviceDir, std::string_view key) {
 
 std::vector<std::string> ScanCatalogueCached(const fs::path& deviceDir, const fs::path& cacheFile,
                                              std::string_view key) {
-    const std::map<std::string, Remembered> cached = ReadCache(cacheFile);
+    auto stored = ReadFileBytes(cacheFile);
+    const std::string cacheText = stored ? std::move(*stored) : std::string();
+    const auto cached = ParseCache(cacheText);
     std::vector<std::string> names;
+    DIR* dir = ::opendir(deviceDir.c_str());
+    if (!dir) return names;
     std::string out(kHeader);
-    out += '\n';
     bool changed = false;
     std::size_t seen = 0;
-    std::error_code ec;
-    for (fs::directory_iterator it(deviceDir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string file = it->path().filename().string();
-        if (file.size() < 4 || !EqualsNoCase(std::string_view(file).substr(file.size() - 4), ".dev")) continue;
-        struct stat info {};  // one call for size and time: a thousand files add up
-        const bool stamped = ::stat(it->path().c_str(), &info) == 0;
-        const Stamp stamp{static_cast<uintmax_t>(info.st_size),
-                          static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec};
+    // One directory handle and one stat per entry, in the directory's own order (the order
+    // ScanCatalogue gives).
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view file = entry->d_name;
+        if (!IsDeviceFileName(file)) continue;
+        struct stat info {};
+        const bool stamped = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0;
+        const long long size = info.st_size;
+        const long long time = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
         bool member = false;
         auto hit = cached.find(file);
-        if (stamped && hit != cached.end() && hit->second.stamp == stamp) {
+        if (stamped && hit != cached.end() && hit->second.size == size && hit->second.time == time) {
             member = hit->second.member;
             ++seen;
         } else {
-            member = IsIdeDeviceFile(it->path(), key);
+            member = IsIdeDeviceFile(deviceDir / entry->d_name, key);
             changed = true;
         }
-        if (member) names.push_back(file.substr(0, file.size() - 4));
-        if (stamped && file.find_first_of("\t\n") == std::string::npos)
-            out += file + '\t' + std::to_string(stamp.size) + '\t' + std::to_string(stamp.time) + '\t' +
-                   (member ? "1" : "0") + '\n';
+        if (member) names.emplace_back(file.substr(0, file.size() - 4));
+        if (stamped && file.find_first_of("\t\n") == std::string_view::npos) {
+            out.append(file).append(1, '\t').append(std::to_string(size)).append(1, '\t');
+            out.append(std::to_string(time)).append(member ? "\t1\n" : "\t0\n");
+        }
     }
+    ::closedir(dir);
     if (changed || seen != cached.size()) {
+        std::error_code ec;
         fs::create_directories(cacheFile.parent_path(), ec);
         (void)WriteFileAtomic(cacheFile, out, Durability::NoSync);
     }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/catalogue_cache.h"
 #include "common/text/text.h"
 
 namespace qx::cli {
@@ -121,7 +122,8 @@ std::vector<std::string> NearNames(const std::vector<std::string>& names, const 
 }  // namespace
 
 int CheckCatalogueChip(const Context& ctx, std::string& name) {
-    std::vector<std::string> names = ScanCatalogue(DeviceFolder(ctx.install));
+    const fs::path folder = DeviceFolder(ctx.install);
+    std::vector<std::string> names = ScanCatalogueCached(folder, CatalogueCacheFile(folder));
     for (const std::string& n : names)
         if (EqualsNoCase(n, name)) {
             name = n;

@@ -102,8 +102,7 @@ std::size_t EditDistance(std::string_view a, std::string_view b) {
 }
 
 // The catalogue names closest to `typed`: those within a third of its length (at least two
-// edits) or starting with the same three characters, nearest first, at most five; every name
-// when none is near.
+// edits) or starting with the same three characters, nearest first, at most five.
 std::vector<std::string> NearNames(const std::vector<std::string>& names, const std::string& typed) {
     std::vector<std::pair<std::size_t, std::string>> near;
     const std::size_t limit = std::max<std::size_t>(2, typed.size() / 3);
@@ -116,7 +115,7 @@ std::vector<std::string> NearNames(const std::vector<std::string>& names, const 
     std::vector<std::string> out;
     for (const auto& [d, n] : near)
         if (out.size() < 5) out.push_back(n);
-    return out.empty() ? names : out;
+    return out;
 }
 
 }  // namespace
@@ -130,9 +129,11 @@ int CheckCatalogueChip(const Context& ctx, std::string& name) {
             return 0;
         }
     std::sort(names.begin(), names.end());
+    const std::vector<std::string> near = NearNames(names, name);
     std::string list;
-    for (const std::string& n : NearNames(names, name)) list += (list.empty() ? "" : ", ") + n;
-    return Fail(TextF("cli.no_such_chip", name.c_str(), list.empty() ? "-" : list.c_str()));
+    for (const std::string& n : near.empty() ? names : near) list += (list.empty() ? "" : ", ") + n;
+    return Fail(TextF(near.empty() ? "cli.no_such_chip_list" : "cli.no_such_chip", name.c_str(),
+                      list.empty() ? "-" : list.c_str()));
 }
 
 }  // namespace qx::cli

@@ -64,7 +64,7 @@ TEST_F(CliFirstUseTest, BadCallsFailWithTheReasonOnStandardError) {
         int status;
         std::string message;  // on standard error
     } cases[] = {
-        {"chip BOGUS", 1, "chip BOGUS is not in the catalogue"},
+        {"chip BOGUS", 1, "chip BOGUS is not in the catalogue; the catalogue holds: NoDev, OLDCHIP, TESTCHIP"},
         {"chip TESTCHP", 1, "nearest names: TESTCHIP"},
         {"project new " + (root_ / "other" / "x").string() + " --chip NOPE", 1, "chip NOPE is not in the catalogue"},
         {"project new " + prj + " --chip TESTCHIP", 1, "already exists; give --force"},

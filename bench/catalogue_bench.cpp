@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/catalogue_cache.h"
 #include "common/protect/protect.h"
 
 namespace {
@@ -45,6 +46,11 @@ const Corpus& TheCorpus() {
 }
 
 void ScanIde() { benchmark::DoNotOptimize(qx::ScanCatalogue(qx::DeviceFolder(TheCorpus().install))); }
+// The IDE's start-up scan once its cache is written (nothing changed since the last start).
+void ScanIdeCached() {
+    const qx::fs::path dir = qx::DeviceFolder(TheCorpus().install);
+    benchmark::DoNotOptimize(qx::ScanCatalogueCached(dir, TheCorpus().install / "catalogue.cache"));
+}
 void ScanTranslator() {
     benchmark::DoNotOptimize(qx::ScanTranslatorCatalogue(qx::DeviceFolder(TheCorpus().install), false));
 }
@@ -55,6 +61,10 @@ void DecodeOnly() {
 void BM_ScanCatalogueIde(benchmark::State& state) {
     for (auto _ : state) ScanIde();
 }
+void BM_ScanCatalogueIdeCached(benchmark::State& state) {
+    ScanIdeCached();  // writes the cache
+    for (auto _ : state) ScanIdeCached();
+}
 void BM_ScanCatalogueTranslator(benchmark::State& state) {
     for (auto _ : state) ScanTranslator();
 }
@@ -62,6 +72,7 @@ void BM_DecodeSameBytes(benchmark::State& state) {
     for (auto _ : state) DecodeOnly();
 }
 BENCHMARK(BM_ScanCatalogueIde)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanCatalogueIdeCached)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanCatalogueTranslator)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeSameBytes)->Unit(benchmark::kMillisecond);
 
@@ -87,6 +98,10 @@ int main(int argc, char** argv) {
     std::printf("decoding share of the IDE scan: %.2f (decode %.1f ms, scan %.1f ms)\n", decode / ide, decode * 1e3,
                 ide * 1e3);
     std::printf("decoding share of the Translator scan: %.2f (scan %.1f ms)\n", decode / translator, translator * 1e3);
+    ScanIdeCached();
+    double cached = BestOf(ScanIdeCached);
+    std::printf("IDE scan from its cache: %.2f ms, %.0f times faster than deciphering every file\n", cached * 1e3,
+                ide / cached);
     std::error_code ec;
     qx::fs::remove_all(TheCorpus().install, ec);
     return 0;

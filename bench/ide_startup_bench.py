@@ -11,7 +11,8 @@ and the exit included) is printed beside it, as it depends less on a busy machin
   1. IDE on the sample installation (DIR/sample) against the minimal program; prints the ratio
      (goal: at most 2);
   2. IDE on a temporary copy of the installation whose Device folder holds N more enciphered
-     device files (default 1000) against the minimal program; prints the ratio.
+     device files (default 1000) against the minimal program; prints the ratios (goal: at most
+     1.5 in wall time and 2 in CPU time, with the catalogue cache written by the warming run).
 Nothing outside the temporary folder is written (the user profile and the documents folder
 point into it).
 """
@@ -97,17 +98,20 @@ def main():
                    QX_DOCUMENTS_DIR=str(tmp / "docs"), XDG_RUNTIME_DIR=str(tmp / "runtime"))
         big = installation_with_devices(sample, sample / "qxcli", tmp, args.devices)
         devices = len(list((sample / "Device").glob("*.dev")))
-        cases = [(f"sample installation ({devices} device files)", sample, 2.0),
-                 (f"{args.devices} more device files", big, None)]
+        # Goals (wall, CPU): the device files cost next to nothing once the catalogue cache holds
+        # them (the first, warming run writes it).
+        cases = [(f"sample installation ({devices} device files)", sample, 2.0, None),
+                 (f"{args.devices} more device files", big, 1.5, 2.0)]
         t_peer, cpu_peer = best_time([str(peer)], env, args.runs)
         print(f"minimal Qt Widgets program: {t_peer * 1000:.1f} ms to an idle main window "
               f"({cpu_peer * 1000:.1f} ms CPU for the whole run)")
-        for label, install, goal in cases:
+        def verdict(ratio, goal):
+            return "" if goal is None else f" (goal: at most {goal:g}: {'met' if ratio <= goal else 'MISSED'})"
+        for label, install, goal, cpu_goal in cases:
             t_ide, cpu_ide = best_time([str(ide), "--install", str(install), "--startup-time"], env, args.runs)
-            ratio = t_ide / t_peer
-            verdict = "" if goal is None else f" (goal: at most {goal:g}: {'met' if ratio <= goal else 'MISSED'})"
-            print(f"IDE, {label}: {t_ide * 1000:.1f} ms, ratio to the minimal program {ratio:.2f}{verdict}; "
-                  f"CPU {cpu_ide * 1000:.1f} ms, ratio {cpu_ide / cpu_peer:.2f}")
+            ratio, cpu_ratio = t_ide / t_peer, cpu_ide / cpu_peer
+            print(f"IDE, {label}: {t_ide * 1000:.1f} ms, ratio to the minimal program {ratio:.2f}"
+                  f"{verdict(ratio, goal)}; CPU {cpu_ide * 1000:.1f} ms, ratio {cpu_ratio:.2f}{verdict(cpu_ratio, cpu_goal)}")
 
 if __name__ == "__main__":
     main()

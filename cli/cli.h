@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/host/host.h"
@@ -40,6 +41,14 @@ bool TakeFlag(std::vector<std::string>& args, const std::string& name);
 // Prints "qxcli: <message>" to stderr and returns exit status 1 (2 for usage errors).
 int Fail(const std::string& message);
 int Usage(const std::string& usage);
+
+// The long help of a subcommand (usage, arguments, example); nullptr when it has none.
+const char* CommandHelpText(std::string_view name);
+
+// 0 when `name` is a chip of the installation's catalogue (compared without regard to case;
+// the catalogue's spelling is stored in `name`); otherwise prints the refusal with the nearest
+// catalogue names on stderr and returns 1.
+int CheckCatalogueChip(const Context& ctx, std::string& name);
 
 }  // namespace qx::cli
 

@@ -10,6 +10,7 @@
 
 #include "cli/cli.h"
 #include "common/settings/settings.h"
+#include "common/text/text.h"
 #include "ide/build/code_generator.h"
 #include "ide/project/cproject.h"
 
@@ -33,7 +34,7 @@ int RunBuildCommand(Context& ctx, std::vector<std::string>& args, BuildCommand c
     CProject project(ctx.host, ctx.install);
     if (Status st = project.OpenChecked(path); !st) return Fail(st.message().empty() ? "not a project: " + args[0] : st.message());
     if (command == BuildCommand::Clean) {
-        CCodeGenerator::Clean(project.Folder(), project.Files().Paths());
+        CCodeGenerator::Clean(project.Folder(), project.Name(), project.Files().Paths());
         return 0;
     }
     if (project.FileCount() == 0 && command != BuildCommand::Rebuild) return Fail("the project has no files");
@@ -50,7 +51,7 @@ int RunBuildCommand(Context& ctx, std::vector<std::string>& args, BuildCommand c
             if (mode == BuildMode::ProgramBuild) project.SetLastBuildOk(result == 0);
         }
     }
-    return result == 0 ? 0 : 1;
+    return result == 0 ? 0 : Fail(TextF("cli.build_failed", project.Name().c_str()));
 }
 
 }  // namespace

@@ -206,7 +206,10 @@ Status ResolveOption(const TranslatorDevice& dev, const std::string& spec,
         changes.values[static_cast<int>(i)] = static_cast<int>(*v);
         return {};
     }
-    return Status::Fail("the chip has no writer option \"" + name + "\"");
+    std::string names;
+    for (std::size_t i = 0; i < dev.writerItems.size(); ++i)
+        names += Format("%s%zu=%s", names.empty() ? "" : ", ", i, dev.writerItems[i].nameEnu.c_str());
+    return Status::Fail(TextF("cli.no_writer_option", name.c_str(), names.empty() ? "-" : names.c_str()));
 }
 
 void AddOptionsAndParameters(OptionReader& r, std::vector<Step>& steps) {
@@ -299,14 +302,23 @@ int Save(BurnSession& s, ConsoleHost& host, BurnJob& job, const fs::path& out) {
     if (Status st = WriteFileAtomic(out, AsText(job.output)); !st) return Fail(st.message());
     job.modified = false;
     host.Output(kBurnOutput,
-                FormatLogTime(s.env.clock()) + ":    " + Text("tr.144") + out.string());
+                FormatLogTime(s.env.clock()) + ":    " + Text("tr.144") + " " + out.string());
     std::cout << Format("ChkSum%sRom:%04X,ChkSum%sFile:%04X\n", s.env.suffix.c_str(),
                         ViewRomCrc(job), s.env.suffix.c_str(), ViewFileCrc(job));
     return 0;
 }
 
+// new and edit write the writer layout: the file must carry the writer-file suffix, or a later
+// open would read it as the other layout.
+bool HasWriterSuffix(const fs::path& file, const BurnEnvironment& env) {
+    std::string ext = file.extension().string();
+    return !ext.empty() && EqualsNoCase(ext.substr(1), env.suffix);
+}
+
 int Edit(BurnSession& s, ConsoleHost& host, BurnJob& job, std::vector<Step>& steps,
          const fs::path& out) {
+    if (!HasWriterSuffix(out, s.env))
+        return Fail(TextF("cli.burn_suffix", out.c_str(), s.env.suffix.c_str()));
     const TranslatorDevice* dev = FindChip(s.catalogue, job.chipName);
     if (!dev) return Fail(TextF("tr.no_such_chip", job.chipName.c_str()));
     for (Step& step : steps)

@@ -112,6 +112,8 @@ int CmdSettings(Context& ctx, std::vector<std::string>& args) {
 int CmdChip(Context& ctx, std::vector<std::string>& args) {
     std::string key = TakeOption(args, "--key").value_or("");
     if (args.size() != 1) return Usage("qxcli chip NAME [--key KEY]");
+    if (key.empty())  // with another key the catalogue would be read with the wrong one
+        if (int rc = CheckCatalogueChip(ctx, args[0])) return rc;
     CDevice device;
     if (!device.Load(ctx.install, args[0], ctx.host, key)) return Fail("cannot load chip " + args[0]);
     PrintDevice(device);

@@ -15,7 +15,7 @@ namespace qx::cli {
 namespace {
 
 constexpr const char* kUsage =
-    "project new PRJ --chip NAME [--type asm|c]\n"
+    "project new PRJ --chip NAME [--type asm|c] [--force]\n"
     "       qxcli project show PRJ\n"
     "       qxcli project add PRJ FILE...\n"
     "       qxcli project remove PRJ FILE...\n"
@@ -80,13 +80,20 @@ void PrintLists(const CProject& p) {
         std::cout << Format("  state %d rect %d %d %d %d %s\n", w.state, w.left, w.right, w.top, w.bottom, w.path.c_str());
 }
 
+// An existing project file is replaced only on --force or --yes; the project's folder is
+// created when it does not exist yet.
 int New(Context& ctx, std::vector<std::string>& args) {
     auto chip = TakeOption(args, "--chip");
     std::string type = TakeOption(args, "--type").value_or("asm");
+    const bool force = TakeFlag(args, "--force") || ctx.host.answerYes.value_or(false);
     if (args.size() != 1 || !chip || (type != "asm" && type != "c")) return Usage(kUsage);
+    if (int rc = CheckCatalogueChip(ctx, *chip)) return rc;
+    const fs::path file = WithProjectExtension(AbsoluteArg(args[0]));
+    std::error_code ec;
+    if (fs::exists(file, ec) && !force) return Fail(TextF("cli.project_exists", file.c_str()));
     CProject project(ctx.host, ctx.install);
     project.SetRememberRecent(false);
-    Status st = NewProject(project, ctx.host, AbsoluteArg(args[0]), type == "c" ? kCProject : kAsmProject, *chip);
+    Status st = NewProject(project, ctx.host, file, type == "c" ? kCProject : kAsmProject, *chip);
     if (!st) return st.error().code == kProjectBadFolder ? 1 : Fail(st.message());
     std::cout << "created " << project.FilePath().string() << '\n';
     return 0;
@@ -193,10 +200,14 @@ bool TakeSet(const std::string& key, const std::string& v, ProjectSettings& s, P
     return true;
 }
 
-int ApplyProjectSets(CProject& project, const fs::path& install, const std::vector<std::string>& sets) {
-    for (const std::string& kv : sets)  // the chip first: the other rules depend on it
-        if (kv.rfind("chip=", 0) == 0 && !project.SetDevice(kv.substr(5)))
-            return Fail("cannot load chip " + kv.substr(5));
+int ApplyProjectSets(CProject& project, const Context& ctx, const std::vector<std::string>& sets) {
+    const fs::path& install = ctx.install;
+    for (const std::string& kv : sets) {  // the chip first: the other rules depend on it
+        if (kv.rfind("chip=", 0) != 0) continue;
+        std::string chip = kv.substr(5);
+        if (int rc = CheckCatalogueChip(ctx, chip)) return rc;
+        if (!project.SetDevice(chip)) return Fail("cannot load chip " + chip);
+    }
     auto chipSys = ReadSettings(install);
     bool systemReadOnly = chipSys && chipSys->cfg.readOnly == 1;
     ProjectSettings s = project.Settings();
@@ -207,9 +218,9 @@ int ApplyProjectSets(CProject& project, const fs::path& install, const std::vect
         if (kv.compare(0, eq, "chip") == 0) continue;
         if (!TakeSet(kv.substr(0, eq), kv.substr(eq + 1), s, p)) return Fail("cannot set " + kv);
     }
-    ProjectDialogContext ctx = project.DialogContext(systemReadOnly);
+    ProjectDialogContext dialog = project.DialogContext(systemReadOnly);
     if (p.formTouched) {
-        if (!IsProjectSettingEnabled(ctx))
+        if (!IsProjectSettingEnabled(dialog))
             return Fail("\"Setting...\" needs a C project with files whose chip has C_Type 3 or the new C compiler");
         if (Status st = StoreProjectSettingForm(p.form, s); !st) return Fail(st.message());
     }
@@ -218,7 +229,7 @@ int ApplyProjectSets(CProject& project, const fs::path& install, const std::vect
         StoreParaSettingForm(p.para, s, systemReadOnly);
     }
     if (p.compiler != 0) {
-        if (!IsCCompilerSelectEnabled(ctx))
+        if (!IsCCompilerSelectEnabled(dialog))
             return Fail("\"C-Compiler Select\" needs a C project with files whose chip supports the new C compiler");
         if (Status st = StoreCCompilerSelect(p.compiler, s); !st) return Fail(st.message());
     }
@@ -244,7 +255,7 @@ int CmdProject(Context& ctx, std::vector<std::string>& args) {
         return 0;
     }
     if (args.empty()) return Usage(kUsage);
-    if (int st = ApplyProjectSets(project, ctx.install, args)) return st;
+    if (int st = ApplyProjectSets(project, ctx, args)) return st;
     return Close(project);
 }
 

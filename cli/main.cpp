@@ -1,5 +1,7 @@
 // qxcli: every capability of the tool set from the command line, over the same core code as
 // the desktop programs.  qxcli [--install DIR] [--lang en|zh] [--yes|--no] COMMAND ARGS...
+// Exit status: 0 when the command did what was asked, 1 when it failed (the reason on
+// standard error), 2 for a call that is not understood.
 #include <unistd.h>
 
 #include <cstring>
@@ -32,8 +34,29 @@ qx::fs::path OwnFolder() {
     return ec ? qx::fs::current_path() : exe.parent_path();
 }
 
+const CommandInfo* FindCommand(const std::string& name) {
+    for (const CommandInfo* c = kCommands; c->name; ++c)
+        if (name == c->name) return c;
+    return nullptr;
+}
+
+// `qxcli help CMD` and `qxcli CMD --help`: the command's long help, else its one-line help.
+int PrintCommandHelp(const CommandInfo& c) {
+    if (const char* text = qx::cli::CommandHelpText(c.name)) std::cout << "usage: qxcli " << text << '\n';
+    else std::cout << "usage: qxcli " << c.name << " ...\n" << c.help << '\n';
+    return 0;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args)
+        if (a == "--help" || a == "-h") return true;
+    return false;
+}
+
 int PrintHelp() {
-    std::cout << "usage: qxcli [--install DIR] [--lang en|zh] [--yes|--no] COMMAND [ARGS...]\n\ncommands:\n";
+    std::cout << "usage: qxcli [--install DIR] [--lang en|zh] [--yes|--no] COMMAND [ARGS...]\n"
+                 "       qxcli help COMMAND | qxcli COMMAND --help   (the command's arguments and an example)\n"
+                 "       qxcli --version\n\ncommands:\n";
     for (const CommandInfo* c = kCommands; c->name; ++c)
         std::cout << "  " << c->name << std::string(c->name && std::strlen(c->name) < 14 ? 14 - std::strlen(c->name) : 1, ' ')
                   << c->help << '\n';
@@ -55,11 +78,19 @@ int main(int argc, char** argv) {
     if (qx::Status key = qx::LoadProtectionKeySetting(ctx.install); !key) return qx::cli::Fail(key.message());
     if (qx::cli::TakeFlag(args, "--yes")) ctx.host.answerYes = true;
     if (qx::cli::TakeFlag(args, "--no")) ctx.host.answerYes = false;
+    if (!args.empty() && (args[0] == "--version" || args[0] == "-V")) {
+        std::cout << qx::TextF("cli.version", QX_VERSION) << '\n';
+        return 0;
+    }
+    if (args.size() >= 2 && args[0] == "help") args.erase(args.begin()), args.push_back("--help");
     if (args.empty() || args[0] == "help" || args[0] == "--help" || args[0] == "-h") return PrintHelp();
     std::string name = args[0];
     args.erase(args.begin());
-    for (const CommandInfo* c = kCommands; c->name; ++c)
-        if (name == c->name) return c->run(ctx, args);
-    std::cerr << "qxcli: unknown command '" << name << "' (try qxcli help)\n";
-    return 2;
+    const CommandInfo* command = FindCommand(name);
+    if (!command) {
+        std::cerr << "qxcli: " << qx::TextF("cli.unknown_command", name.c_str()) << '\n';
+        return 2;
+    }
+    if (AsksForHelp(args)) return PrintCommandHelp(*command);
+    return command->run(ctx, args);
 }

@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# The main job on a sample installation folder (called by run.sh): the catalogue and settings,
-# a sample project built with the family tool chain, its burn file read back, and the
-# simulated emulator found through the USB transport. With a display, the IDE starts last.
-set -euo pipefail
+# The main job on a sample installation folder (called by run.sh), on the simulated hardware:
+# the catalogue and settings, then a sample project built with the family tool chain,
+# programmed into the simulated emulator's chip, verified, downloaded and debugged a few steps
+# (a breakpoint, a register and a watch that changes), each step with its outcome. With a
+# display, the IDE opens the sample project last. The exit status is 1 when a step failed.
+set -uo pipefail
 sample=$1
-qx() { echo "\$ qxcli $*"; "$sample/qxcli" --install "$sample" "$@"; echo; }
-qx chips
-qx chips --translator
-qx settings
+failed=0
+qx() { echo "\$ qxcli $*"; "$sample/qxcli" --install "$sample" "$@"; }
+# step NAME COMMAND...: runs one step of the job and reports its outcome.
+step() {
+    local name=$1
+    shift
+    echo "== $name"
+    if "$@"; then
+        echo "== $name: ok"
+    else
+        echo "== $name: FAILED (exit status $?)"
+        failed=1
+    fi
+    echo
+}
 
-project=$(ls "$sample"/samples/*/*.prj 2>/dev/null | head -n 1 || true)
-if [ -n "$project" ]; then
-    qx project show "$project"
-    qx rebuild "$project"
-    stem=$(basename "$project" .prj)
-    writer=$(ls "$(dirname "$project")"/output/"$stem".* 2>/dev/null | grep -i '\.qxp$' | head -n 1 || true)
-    [ -n "$writer" ] && qx burn show "$writer"
+step "chip catalogue" qx chips
+step "settings" qx settings
+
+project=$(ls "$sample"/samples/Blink14/*.prj "$sample"/samples/*/*.prj 2>/dev/null | head -n 1 || true)
+if [ -z "$project" ]; then
+    echo "no sample project in $sample/samples"
+    exit 1
 fi
 
 # The simulated emulator, served for this run only.
@@ -24,8 +37,32 @@ simdir=$(mktemp -d)
 sim=$!
 trap 'kill $sim 2>/dev/null || true; wait $sim 2>/dev/null || true; rm -rf "$simdir"' EXIT
 for _ in $(seq 50); do ls "$simdir"/*.sock >/dev/null 2>&1 && break; sleep 0.1; done
-QX_DEVSIM_DIR=$simdir qx devices
+export QX_DEVSIM_DIR=$simdir
+
+step "devices" qx devices
+step "project" qx project show "$project"
+step "build" qx rebuild "$project"
+stem=$(basename "$project" .prj)
+writer=$(ls "$(dirname "$project")"/output/"$stem".* 2>/dev/null | grep -i '\.qxp$' | head -n 1 || true)
+[ -n "$writer" ] && step "burn file" qx burn show "$writer"
+step "program" qx program "$project"
+step "verify" qx verify "$project"
+step "download" qx download "$project"
+
+# A few debug steps, written with line numbers and names only: stop on a line of the main
+# loop, show the registers and the loop counter, run one more round (the counter changes),
+# step one instruction and show the registers again.
+if [ "$stem" = Blink14 ]; then
+    debug_steps() {
+        printf '%s\n' "break main.asm:18" run registers "watch counter" run "watch counter" step registers quit |
+            qx debug "$project" --download
+    }
+    step "debug" debug_steps
+fi
 
 if [ -n "${DISPLAY:-}" ] && [ -x "$sample/IDE" ]; then
-    QX_DEVSIM_DIR=$simdir "$sample/IDE" --install "$sample" ${project:+"$project"}
+    echo "== IDE on $project (close the window to end)"
+    "$sample/IDE" --install "$sample" "$project"
 fi
+if [ $failed -ne 0 ]; then echo "some steps FAILED"; else echo "every step ok"; fi
+exit $failed

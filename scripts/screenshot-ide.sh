@@ -17,7 +17,6 @@ if [ -z "$sample" ] || [ ! -x "$sample/IDE" ]; then
 fi
 sample=$(cd "$sample" && pwd)
 out=$(mkdir -p "${2:-screenshots}" && cd "${2:-screenshots}" && pwd)
-# Project folders may hold no ".", "-" or blank: the work folder is named plainly.
 work=$(mktemp -d /tmp/qxshotXXXXXX)
 trap 'rm -rf "$work"' EXIT
 project_src=$(ls -d "$sample"/samples/*/ 2>/dev/null | head -n 1 || true)

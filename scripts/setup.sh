@@ -9,7 +9,7 @@ PACKAGES=(
     libhidapi-dev libboost-regex-dev zlib1g-dev libminizip-dev libuchardet-dev
     libcurl4-openssl-dev libgtest-dev libgmock-dev libbenchmark-dev
     openssl libssl-dev
-    xvfb xauth fonts-noto-cjk
+    xvfb xauth fonts-noto-cjk qt6-translations-l10n
     gputils gpsim
 )
 

@@ -14,15 +14,18 @@ bool EndsWithDev(const std::string& name) {
 fs::path DeviceFolder(const fs::path& install) { return ResolveCaseInsensitive(install / "Device"); }
 fs::path PatternFolder(const fs::path& install) { return ResolveCaseInsensitive(install / "Pats"); }
 
+bool IsIdeDeviceFile(const fs::path& file, std::string_view key) {
+    auto ini = OpenProtectedIni(file, ProtectedKind::DeviceFile, key);
+    return ini && ini->ini.GetString("General", "Flag") == "IDE";  // exactly, case included
+}
+
 std::vector<std::string> ScanCatalogue(const fs::path& deviceDir, std::string_view key) {
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : fs::directory_iterator(deviceDir, ec)) {
         std::string file = entry.path().filename().string();
         if (!EndsWithDev(file)) continue;
-        auto ini = OpenProtectedIni(entry.path(), ProtectedKind::DeviceFile, key);
-        // The flag must be "IDE" exactly, case included.
-        if (ini && ini->ini.GetString("General", "Flag") == "IDE") names.push_back(file.substr(0, file.size() - 4));
+        if (IsIdeDeviceFile(entry.path(), key)) names.push_back(file.substr(0, file.size() - 4));
     }
     return names;
 }

@@ -21,7 +21,9 @@ fs::path DeviceFolder(const fs::path& install);
 // <install>/Pats, likewise.
 fs::path PatternFolder(const fs::path& install);
 
-// IDE: ordered catalogue names.
+// IDE: whether one description file belongs to the catalogue (readable, Flag "IDE").
+bool IsIdeDeviceFile(const fs::path& file, std::string_view key = {});
+// IDE: ordered catalogue names (catalogue_cache.h remembers them between starts).
 std::vector<std::string> ScanCatalogue(const fs::path& deviceDir, std::string_view key = {});
 
 // Translator: the records by catalogue name (sorted). `chipSys` may be null.

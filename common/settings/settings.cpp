@@ -36,7 +36,7 @@ ChipSettings ReadSettingsFrom(const IniDocument& ini) {
     c.createQXW = ini.GetInt("CHIPCFG", "CreateQXW", 1);
     c.loadQXW = ini.GetInt("CHIPCFG", "LoadQXW", 1);
     c.passCFGFile = ini.GetString("CHIPCFG", "PassCFGFile");
-    c.writerFileSuffix = ToUpperAscii(ini.GetString("CHIPCFG", "WriterFileSuffix", "QXP"));
+    c.writerFileSuffix = ini.GetString("CHIPCFG", "WriterFileSuffix", "QXP");  // as stored; compared without case
     c.readOnly = ini.GetInt("CHIPCFG", "ReadOnly", 0);
     c.fwUpdateNotice = ini.GetInt("CHIPCFG", "FWUPDATANOTICE", 1);
     s.ideDevices = ReadDeviceTable(ini, "IDEDeviceCount", "IDEDevice_Item%d");
@@ -69,7 +69,7 @@ void StoreChipCfg(IniDocument& ini, const ChipCfg& c) {
     ini.SetInt("CHIPCFG", "CreateQXW", c.createQXW);
     ini.SetInt("CHIPCFG", "LoadQXW", c.loadQXW);
     ini.SetString("CHIPCFG", "PassCFGFile", c.passCFGFile);
-    ini.SetString("CHIPCFG", "WriterFileSuffix", ToUpperAscii(c.writerFileSuffix));
+    ini.SetString("CHIPCFG", "WriterFileSuffix", c.writerFileSuffix);
     ini.SetInt("CHIPCFG", "ReadOnly", c.readOnly);
     ini.SetInt("CHIPCFG", "FWUPDATANOTICE", c.fwUpdateNotice);
 }

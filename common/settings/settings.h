@@ -20,7 +20,7 @@ struct ChipCfg {
     int createQXW = 1;
     int loadQXW = 1;
     std::string passCFGFile;              // password of the settings dialog; empty: none
-    std::string writerFileSuffix = "QXP";  // kept in upper case
+    std::string writerFileSuffix = "QXP";  // as stored: names files in its own case, compared without case
     int readOnly = 0;
     int fwUpdateNotice = 1;  // FWUPDATANOTICE
 };

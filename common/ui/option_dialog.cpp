@@ -21,7 +21,7 @@ CDlgOpt::CDlgOpt(const std::vector<stru_OptInfo>& words, std::vector<uint16_t> v
                  const std::string& caption, OptionFlavour flavour, int optStart, QWidget* parent)
     : QDialog(parent), model_(words, std::move(values)), flavour_(flavour), optStart_(optStart),
       wordCount_(static_cast<int>(words.size())) {
-    setWindowTitle(Q(caption));
+    SetDialogTitle(this, Q(caption));
     QFont font(QStringLiteral("Sans Serif"));
     font.setPointSize(10);
     setFont(font);

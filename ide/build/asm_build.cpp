@@ -80,8 +80,9 @@ int CCodeGenerator::Link() {
     std::string objects = ObjectList();
     std::string script = ToolPath(tool_, "lkr/" + in_.deviceName + ".lkr");
     std::error_code ec;
-    if (!fs::is_regular_file(script, ec)) {
+    if (!fs::is_regular_file(script, ec)) {  // a chip without a linker script (NoDev): a failed link
         Show(TextF("build.no_such_file", (script + " ").c_str()));
+        ++ErrorCount;
         return -1;
     }
     bool cLinker = ToolChainOf(in_) == ToolChain::OldC && in_.cType == 1;

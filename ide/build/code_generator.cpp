@@ -11,6 +11,7 @@
 #include "common/text/text.h"
 #include "translator/burnfile/burn_settings.h"
 #include "ide/build/batch_line.h"
+#include "ide/build/build_names.h"
 #include "ide/build/burn_step.h"
 #include "ide/build/codepage.h"
 
@@ -275,19 +276,25 @@ void CCodeGenerator::DeleteFolderTree(const fs::path& folder) {
     fs::remove(folder, ec);
 }
 
-void CCodeGenerator::Clean(const fs::path& projectDir, const std::vector<std::string>& keep) {
+void CCodeGenerator::Clean(const fs::path& projectDir, const std::string& projectName,
+                           const std::vector<std::string>& sources) {
     static constexpr std::string_view kProducts[] = {".err", ".lst", ".o", ".cofv", ".hex"};
+    std::vector<std::string> stems = {projectName};  // the names the build gives its products
+    for (const auto& s : sources) stems.push_back(fs::path(FileNameOf(s)).stem().string());
     for (const fs::path& folder : {projectDir, projectDir / "obj", projectDir / "output"}) {
+        const bool buildFolder = folder == projectDir / "obj";  // emptied by every build anyway
         std::error_code ec;
         for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
             if (IsFolder(it->path())) continue;
             std::string name = it->path().filename().string();
             bool product = false;
             for (auto ext : kProducts) product = product || EndsWithNoCase(name, ext);
+            bool own = buildFolder;
+            for (const auto& stem : stems) own = own || EqualsNoCase(it->path().stem().string(), stem);
             bool listed = false;
-            for (const auto& k : keep) listed = listed || fs::path(k) == it->path();
+            for (const auto& k : sources) listed = listed || fs::path(k) == it->path();
             std::error_code rm;
-            if (product && !listed) fs::remove(it->path(), rm);
+            if (product && own && !listed) fs::remove(it->path(), rm);
         }
     }
 }

@@ -49,9 +49,11 @@ public:
     int IncrementalBuild(CProject& project, const ChipCfg& cfg);
     int Build(CProject& project, const ChipCfg& cfg, BuildMode mode);
 
-    // Clean: deletes the build products (*.err, *.lst, *.o, *.cofv, *.hex) in the project
-    // folder and its obj and output folders; files of the project's own list are kept.
-    static void Clean(const fs::path& projectDir, const std::vector<std::string>& keep = {});
+    // Clean: deletes the project's own build products (*.err, *.lst, *.o, *.cofv, *.hex): in
+    // obj/ every one, in the project folder and output/ those named after the project or one of
+    // its sources. Files of the project's own list and every other file are kept.
+    static void Clean(const fs::path& projectDir, const std::string& projectName,
+                      const std::vector<std::string>& sources);
     // Empties `folder` recursively (symbolic links are removed, never followed) and removes it.
     static void DeleteFolderTree(const fs::path& folder);
 

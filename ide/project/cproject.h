@@ -57,8 +57,8 @@ public:
     // Loads the chip; on success the device name becomes `catalogueName`. Clears LastBuildOk.
     bool SetDevice(std::string_view catalogueName);
 
-    // Whether Create and Open put the project on the recent-project list (default true;
-    // qxcli turns it off so scripts do not change the user's menu).
+    // Whether Create and Open put the project on the recent-project list (default false: only
+    // the IDE's own window turns it on, so builds and scripts never change the user's menu).
     void SetRememberRecent(bool on) { rememberRecent_ = on; }
 
     bool IsOpen() const { return open_; }
@@ -122,7 +122,7 @@ private:
 
     Host& host_;
     fs::path install_;
-    bool rememberRecent_ = true;
+    bool rememberRecent_ = false;
     bool open_ = false;
     fs::path path_, folder_;
     std::string name_;

@@ -17,12 +17,14 @@ namespace qx {
 inline constexpr int kProjectCancelled = 1;
 inline constexpr int kProjectBadFolder = 2;
 
-// Shows string 10012 (information icon) and returns false when the project folder holds a
-// blank, "(", "-", "." or a double-byte character.
+// The message (string 10012 naming the character and the folder) when the project folder holds
+// a character the build's command lines cannot carry (project_paths.h); empty when it is fine.
+std::string ProjectFolderMessage(const fs::path& projectFile);
+// Shows that message (information icon) and returns false; true when the folder is fine.
 bool CheckProjectFolder(Host& host, const fs::path& projectFile);
 
 // Closes the open project, checks the folder (stops on failure), appends ".prj" when missing,
-// and creates the project.
+// creates the folder when it does not exist, and creates the project.
 Status NewProject(CProject& project, Host& host, const fs::path& path, int projectType,
                   std::string_view deviceName, const std::vector<ModifiedDocument>& modified = {});
 // Checks the folder (opening goes on after the message); the same project already open:

@@ -62,15 +62,15 @@ std::string StoredPathFor(const fs::path& folder, std::string_view fullPath) {
     return std::string(fullPath);
 }
 
-bool IsLegalProjectFolder(std::string_view folder) {
-    for (std::size_t i = 0; i < folder.size(); ++i) {
-        char c = folder[i];
-        if (c == ' ' || c == '(' || c == '-' || c == '.') return false;
-        bool high = static_cast<unsigned char>(c) & 0x80;
-        if (high && i + 1 < folder.size() && (static_cast<unsigned char>(folder[i + 1]) & 0x80)) return false;
+std::optional<char> IllegalProjectFolderChar(std::string_view folder) {
+    for (char c : folder) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || u < 0x20 || u == 0x7f) return c;
     }
-    return true;
+    return std::nullopt;
 }
+
+bool IsLegalProjectFolder(std::string_view folder) { return !IllegalProjectFolderChar(folder); }
 
 std::string ProjectNameFromPath(const fs::path& projectFile) {
     std::string name = projectFile.filename().string();

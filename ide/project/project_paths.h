@@ -13,6 +13,7 @@
 // None of these functions fail: a path that cannot be resolved is returned as written.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +37,11 @@ std::string ResolveStoredPath(const fs::path& folder, std::string_view value);
 // regard to case, it lies below `folder`; otherwise `fullPath` as it is.
 std::string StoredPathFor(const fs::path& folder, std::string_view fullPath);
 
-// A folder path the tool chain accepts: no blank, "(", "-", "." and no double-byte character
-// (a byte with the top bit set followed by another one).
+// The project folder rule. The build runs its tools without a shell, each argument quoted
+// where needed (batch_line.h), so blanks, "(", "-", "." and non-ASCII names all pass; what a
+// command line cannot carry is a double quote or a control character. Returns the first such
+// character of `folder`, nullopt when there is none.
+std::optional<char> IllegalProjectFolderChar(std::string_view folder);
 bool IsLegalProjectFolder(std::string_view folder);
 
 // The project name: the file name with every ".prj" (any case) removed.

@@ -65,7 +65,7 @@ CFindReplaceDlg::CFindReplaceDlg(QWidget* parent) : QDialog(parent) {
 }
 
 void CFindReplaceDlg::Present(bool replace, const QString& text) {
-    setWindowTitle(T(replace ? "find.replace_title" : "find.title"));
+    SetDialogTitle(this, T(replace ? "find.replace_title" : "find.title"));
     with_->setVisible(replace);
     if (withRow_) withRow_->setVisible(replace);
     replaceButtons_->setVisible(replace);
@@ -84,7 +84,7 @@ FindOptions CFindReplaceDlg::options() const {
 }
 
 CGotoDlg::CGotoDlg(int lineCount, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(T("goto.title"));
+    SetDialogTitle(this, T("goto.title"));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QString::fromStdString(Format(Text("goto.label").c_str(), lineCount)), this));
     edit_ = new QLineEdit(this);
@@ -107,7 +107,7 @@ CFindInFilesDlg::CFindInFilesDlg(UserProfile& profile, const std::optional<std::
                                  const std::string& projectFolder, QWidget* parent)
     : QDialog(parent), profile_(profile), history_(ReadFindHistory(profile)) {
     setObjectName(QStringLiteral("findInFilesDlg"));
-    setWindowTitle(T("fif.title"));
+    SetDialogTitle(this, T("fif.title"));
     what_ = new QComboBox(this);
     what_->setEditable(true);
     for (const auto& t : history_.texts) what_->addItem(QString::fromStdString(t));
@@ -132,7 +132,9 @@ CFindInFilesDlg::CFindInFilesDlg(UserProfile& profile, const std::optional<std::
     auto* form = new QFormLayout;
     form->addRow(T("fif.what"), what_);
     form->addRow(T("fif.types"), types_);
-    form->addRow(T("fif.folder"), folderRow);
+    auto* folderLabel = new QLabel(T("fif.folder"), this);  // a row of widgets gets no buddy by itself
+    folderLabel->setBuddy(folder_);
+    form->addRow(folderLabel, folderRow);
     matchCase_ = new QCheckBox(T("fif.match_case"), this);
     wholeWord_ = new QCheckBox(T("fif.whole_word"), this);
     subFolders_ = new QCheckBox(T("fif.sub_folders"), this);

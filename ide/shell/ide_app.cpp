@@ -1,6 +1,7 @@
 #include "ide/shell/ide_app.h"
 
 #include "common/catalogue/catalogue.h"
+#include "common/catalogue/catalogue_cache.h"
 
 namespace qx {
 
@@ -12,7 +13,9 @@ Language CIDEApp::StartLanguage(const UserProfile& profile, std::string_view loc
 
 bool CIDEApp::InitInstance(Host& host) {
     SetLanguage(StartLanguage(profile()));
-    scan_ = std::async(std::launch::async, [folder = DeviceFolder(install_)] { return ScanCatalogue(folder); });
+    scan_ = std::async(std::launch::async, [folder = DeviceFolder(install_)] {
+        return ScanCatalogueCached(folder, CatalogueCacheFile(folder));
+    });
     auto settings = ReadSettings(install_);
     if (!settings) {
         host.MessageBox({Text("settings.chip_sys_missing"), "Error", MsgIcon::Error, MsgButtons::Ok});
@@ -27,7 +30,8 @@ const std::vector<std::string>& CIDEApp::catalogue() const {
     return catalogue_;
 }
 
-void CIDEApp::SwitchLanguage() {
+void CIDEApp::SwitchLanguage(const std::string& reopen) {
+    reopen_ = reopen;
     UserProfile p = profile();
     p.SetInt("VersionChecking", "SystemLangID", CurrentLanguage() == Language::Chinese ? 1 : 0);
     (void)p.Save();

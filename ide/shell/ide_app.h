@@ -26,8 +26,9 @@ public:
 
     bool InitInstance(Host& host);
 
-    // The language item: stores the other language and marks the program for restart.
-    void SwitchLanguage();
+    // The language item: stores the other language and marks the program for restart; the
+    // restarted program opens `reopen` (the project that was open; empty: none).
+    void SwitchLanguage(const std::string& reopen = {});
 
     const fs::path& install() const { return install_; }
     ChipSettings& settings() { return settings_; }
@@ -38,6 +39,8 @@ public:
     // them, write the same file; read it afresh, change it, save it at once).
     static UserProfile profile() { return UserProfile(kIdeProfileKey); }
     bool restartRequested() const { return restart_; }
+    // What the restarted program opens: the project given to SwitchLanguage, or nothing.
+    const std::string& reopenAfterRestart() const { return reopen_; }
 
 private:
     fs::path install_;
@@ -45,6 +48,7 @@ private:
     mutable std::future<std::vector<std::string>> scan_;
     mutable std::vector<std::string> catalogue_;
     bool restart_ = false;
+    std::string reopen_;
 };
 
 }  // namespace qx

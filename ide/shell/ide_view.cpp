@@ -51,7 +51,7 @@ CIDEView::CIDEView(QWidget* parent) : QWidget(parent), wnd_(new CScintillaWnd(th
 }
 
 QString CIDEView::title() const {
-    QString name = doc_.path.empty() ? QStringLiteral("Untitled") : QString::fromStdString(doc_.path.filename().string());
+    QString name = doc_.path.empty() ? QString::fromStdString(Text("shell.untitled")) : QString::fromStdString(doc_.path.filename().string());
     return doc_.modified ? name + QStringLiteral(" *") : name;
 }
 

@@ -69,6 +69,9 @@ public:
     std::vector<std::pair<int, bool>> Breakpoints() const;
     void ToggleBreakpoint(int line);
     void GotoLineMarked(int line, unsigned mask);
+    // Removes the position marker an output line's jump left (a new build starts afresh).
+    void ClearPositionMarker();
+    bool HasPositionMarker() const;
 
     // Hover tips: while a provider is set (debugging sets one while the program is halted),
     // resting the mouse on a word shows the provider's value text for it in a tip titled

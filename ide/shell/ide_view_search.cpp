@@ -100,6 +100,12 @@ void CIDEView::ToggleBreakpoint(int line) {
     }
 }
 
+void CIDEView::ClearPositionMarker() { wnd_->Send(S::SCI_MARKERDELETEALL, kMarkerPosition); }
+
+bool CIDEView::HasPositionMarker() const {
+    return wnd_->Send(S::SCI_MARKERNEXT, 0, 1u << kMarkerPosition) >= 0;
+}
+
 void CIDEView::GotoLineMarked(int line, unsigned mask) {
     if (line < 0 || line >= wnd_->LineCount()) return;
     if (mask & (1u << kMarkerPosition)) wnd_->Send(S::SCI_MARKERDELETEALL, kMarkerPosition);

@@ -9,9 +9,11 @@
 #include <QCommandLineParser>
 #include <QElapsedTimer>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 
 #include "ide/shell/main_frame.h"
@@ -37,10 +39,13 @@ int main(int argc, char** argv) {
     qx::CIDEApp ideApp(install.toStdString());
     qx::QtHost startupHost;
     if (!ideApp.InitInstance(startupHost)) return 1;
+    QTranslator qtTexts;  // Qt's own buttons and file dialogs in the interface language
     if (qx::CurrentLanguage() == qx::Language::Chinese) {
         QFont f = QApplication::font();
         f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK SC")});
         QApplication::setFont(f);
+        if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+            QApplication::installTranslator(&qtTexts);
     }
 
     qx::CMainFrame frame(ideApp);
@@ -72,6 +77,12 @@ int main(int argc, char** argv) {
         });
     }
     int rc = app.exec();
-    if (ideApp.restartRequested()) QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
+    if (ideApp.restartRequested()) {
+        // The restart opens the project that was open at the switch, not the files of the first start.
+        QStringList args;
+        if (parser.isSet(installOpt)) args << QStringLiteral("--install") << parser.value(installOpt);
+        if (!ideApp.reopenAfterRestart().empty()) args << QString::fromStdString(ideApp.reopenAfterRestart());
+        QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
+    }
     return rc;
 }

@@ -36,6 +36,7 @@ CMainFrame::CMainFrame(CIDEApp& app, QWidget* parent)
           host_.MessageBox({message, "", MsgIcon::None, MsgButtons::Ok});
       })) {
     setObjectName(QStringLiteral("CMainFrame"));
+    project_->SetRememberRecent(true);  // the window's own openings go on the recent list
     setWindowIcon(QApplication::windowIcon());
     setAcceptDrops(true);
     setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);

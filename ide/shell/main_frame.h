@@ -85,6 +85,7 @@ public:
 
     bool OpenProjectFile(const fs::path& path);
     bool CreateProject(const fs::path& path, int projectType, const std::string& chip);
+    std::string NewProjectChip() const;
     bool CloseProject();
     void FillConfigurationPane();
     void RefreshStatusBar();

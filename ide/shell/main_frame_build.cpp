@@ -14,12 +14,14 @@ void CMainFrame::RunBuild(int command) {
     bool needsFiles = command != ID_BUILD_ALL;
     if (needsFiles && project_->FileCount() == 0) return;
     if (command == ID_CLEAN) {
-        CCodeGenerator::Clean(project_->Folder(), project_->Files().Paths());
+        CCodeGenerator::Clean(project_->Folder(), project_->Name(), project_->Files().Paths());
         return;
     }
-    // Prepare the output pane: the Build list, emptied, every document on disk, pane shown.
+    // Prepare the output pane: the Build list, emptied, every document on disk, pane shown; the
+    // markers left by jumps to the last build's messages go with them.
     output_->ShowList(OutputList::Build);
     output_->Clear(OutputList::Build);
+    for (CIDEView* v : Views()) v->ClearPositionMarker();
     SaveAll();
     outputDock_->show();
     outputDock_->raise();

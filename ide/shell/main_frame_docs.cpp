@@ -115,9 +115,10 @@ bool CMainFrame::SaveView(CIDEView* view, bool saveAs) {
     fs::path target = view->doc().path;
     if (saveAs || target.empty()) {
         bool cProject = project_->IsOpen() && project_->Settings().projectType == kCProject;
-        QString first = T(cProject ? "shell.filter_c_file" : "shell.filter_asm_file");
+        const char* firstKey = cProject ? "shell.filter_c_file" : "shell.filter_asm_file";
+        QString first = DialogFilters({firstKey});
         QString ext = cProject ? QStringLiteral(".c") : QStringLiteral(".asm");
-        QString filters = first + QStringLiteral(";;") + T("shell.filter_all_files");
+        QString filters = DialogFilters({firstKey, "shell.filter_all_files"});
         QString chosenFilter;
         QString name = QFileDialog::getSaveFileName(this, QString(), QString::fromStdString(target.string()), filters, &chosenFilter);
         if (name.isEmpty()) return false;
@@ -168,7 +169,7 @@ void CMainFrame::OnFileNew() {
 
 void CMainFrame::OnFileOpen() {
     QStringList names = QFileDialog::getOpenFileNames(this, QString(), QString(),
-                                                      T("shell.filter_sources") + QStringLiteral(";;") + T("shell.filter_all_files"));
+                                                      DialogFilters({"shell.filter_sources", "shell.filter_all_files"}));
     for (const QString& n : names) OpenDocumentFile(n);
 }
 

@@ -94,9 +94,15 @@ void CMainFrame::OnColumnMode() {
     for (CIDEView* v : Views()) v->SetColumnMode(on);
 }
 
+// The language changes with a restart: asked first; the project that is open is closed with
+// its windows (so they are stored) and opened again by the restarted program.
 void CMainFrame::OnLanguage() {
-    app_.SwitchLanguage();
-    close();
+    if (host_.MessageBox({Text("shell.language_restart"), Text("shell.app_name"), MsgIcon::Question,
+                          MsgButtons::YesNo}) != MsgAnswer::Yes)
+        return;
+    std::string reopen = project_->IsOpen() ? project_->FilePath().string() : std::string();
+    if (!close()) return;  // a document's save question was cancelled: no restart
+    app_.SwitchLanguage(reopen);
 }
 
 void CMainFrame::OnAbout() {

@@ -205,8 +205,8 @@ void CMainFrame::CreateToolBars() {
                                                    ID_CHIP_CONFIGURATION});
     buildBar_ = make("ide.32785", "buildBar", {ID_BUILD, ID_BUILD_ALL, ID_CREATE_LIBRARY, ID_CLEAN, 0, ID_DOWNLOAD,
                                                ID_RUN, ID_HALT, ID_STEP_INTO, ID_STEP_OVER, ID_STEP_OUT, ID_RESET});
-    actions_[ID_CREATE_LIBRARY]->setToolTip(QStringLiteral("Create librarie"));
-    actions_[ID_CREATE_LIBRARY]->setStatusTip(QStringLiteral("Build the librarie"));
+    actions_[ID_CREATE_LIBRARY]->setToolTip(T("menu.create_library"));
+    actions_[ID_CREATE_LIBRARY]->setStatusTip(T("menu.create_library_tip"));
     const std::tuple<int, const char*, QToolBar*> bars[] = {{ID_TOOLBAR_STANDARD, "menu.toolbar_standard", standardBar_},
                                                            {ID_TOOLBAR_PROJECT, "menu.toolbar_project", projectBar_},
                                                            {ID_TOOLBAR_BUILD, "menu.toolbar_build", buildBar_}};

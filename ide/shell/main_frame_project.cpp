@@ -144,9 +144,25 @@ bool CMainFrame::CreateProject(const fs::path& path, int projectType, const std:
     return true;
 }
 
+// The chip the device page starts on: the chip last used for a new project, else the open
+// project's chip, else the first real chip of the catalogue.
+std::string CMainFrame::NewProjectChip() const {
+    const auto& names = app_.catalogue();
+    auto known = [&](const std::string& n) {
+        return !n.empty() && !EqualsNoCase(n, "NoDev") && std::find(names.begin(), names.end(), n) != names.end();
+    };
+    std::string last = CIDEApp::profile().GetString("Settings", "NewProjectChip");
+    if (known(last)) return last;
+    if (project_->IsOpen() && known(project_->Settings().deviceName)) return project_->Settings().deviceName;
+    for (const std::string& n : names)
+        if (known(n)) return n;
+    return "NoDev";
+}
+
+// The open project stays open until a project file has been chosen: cancelling either dialog
+// changes nothing.
 void CMainFrame::OnNewProject() {
-    if (!CloseProject()) return;
-    CSelectDeviceDlg select(app_.catalogue(), project_->Settings().deviceName, this);
+    CSelectDeviceDlg select(app_.catalogue(), NewProjectChip(), this);
     if (select.exec() != QDialog::Accepted) return;
     QString asmFilter = T("project.filter_asm");
     QString cFilter = T("project.filter_c");
@@ -154,11 +170,16 @@ void CMainFrame::OnNewProject() {
     QString name = QFileDialog::getSaveFileName(this, T("project.create_title"), QString(),
                                                 asmFilter + QStringLiteral(";;") + cFilter, &chosen);
     if (name.isEmpty()) return;
-    CreateProject(WithProjectExtension(name.toStdString()), chosen == cFilter ? kCProject : kAsmProject, select.chosen());
+    std::string chip = select.chosen();
+    if (!CreateProject(WithProjectExtension(name.toStdString()), chosen == cFilter ? kCProject : kAsmProject, chip))
+        return;
+    UserProfile profile = CIDEApp::profile();
+    profile.SetString("Settings", "NewProjectChip", chip);
+    (void)profile.Save();
 }
 
 void CMainFrame::OnOpenProject() {
-    QString name = QFileDialog::getOpenFileName(this, T("project.open_title"), QString(), T("project.filter_open"));
+    QString name = QFileDialog::getOpenFileName(this, T("project.open_title"), QString(), DialogFilters({"project.filter_open"}));
     if (!name.isEmpty()) OpenProjectFile(name.toStdString());
 }
 
@@ -169,7 +190,7 @@ void CMainFrame::OnSaveProject() {
 
 void CMainFrame::OnSaveProjectAs() {
     if (!project_->IsOpen()) return;
-    QString name = QFileDialog::getSaveFileName(this, T("project.create_title"), QString(), T("project.filter_save_as"));
+    QString name = QFileDialog::getSaveFileName(this, T("project.create_title"), QString(), DialogFilters({"project.filter_save_as"}));
     if (name.isEmpty()) return;
     if (Status st = SaveProjectAs(*project_, name.toStdString()); !st) host_.Error(st.message());
 }
@@ -183,7 +204,7 @@ void CMainFrame::OnAddFile() {
                       : group == FileGroup::Lib   ? "project.filter_lib"
                                                   : "project.filter_source";
     QStringList names = QFileDialog::getOpenFileNames(this, T("project.add_title"), QString::fromStdString(project_->Folder().string()),
-                                                      T(key) + QStringLiteral(";;") + T("project.filter_all"));
+                                                      DialogFilters({key, "project.filter_all"}));
     for (const QString& n : names) project_->AddFile(n.toStdString());
     fileView_->Fill(*project_);
 }

@@ -29,7 +29,7 @@ void CPasswordPrompt::accept() {
 
 CSettingsDlg::CSettingsDlg(fs::path install, ChipCfg& cfg, CDevice& device, QWidget* parent)
     : QDialog(parent), install_(std::move(install)), cfg_(cfg), device_(device) {
-    setWindowTitle(T("settings.title"));
+    SetDialogTitle(this, T("settings.title"));
     authority_ = new QLineEdit(this);
     authority_->setEchoMode(QLineEdit::Password);
     extension_ = new QLineEdit(this);

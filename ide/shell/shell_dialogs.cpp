@@ -23,7 +23,7 @@ namespace qx {
 CSelectDeviceDlg::CSelectDeviceDlg(const std::vector<std::string>& catalogue, const std::string& current, QWidget* parent)
     : QDialog(parent) {
     setObjectName(QStringLiteral("selectDeviceDlg"));
-    setWindowTitle(T("config.select_device"));
+    SetDialogTitle(this, T("config.select_device"));
     auto* tabs = new QTabWidget(this);
     auto* page = new QWidget(tabs);
     auto* pageLayout = new QVBoxLayout(page);
@@ -49,7 +49,7 @@ std::string CSelectDeviceDlg::chosen() const {
 
 CProjectSettingDlg::CProjectSettingDlg(const ProjectSettings& settings, QWidget* parent)
     : QDialog(parent), settings_(settings) {
-    setWindowTitle(T("project.setting_title"));
+    SetDialogTitle(this, T("project.setting_title"));
     ProjectSettingForm form = LoadProjectSettingForm(settings);
     offset_ = new QLineEdit(QString::fromStdString(form.offset), this);
     romStart_ = new QLineEdit(QString::fromStdString(form.romStart), this);
@@ -93,7 +93,7 @@ void CProjectSettingDlg::accept() {
 
 CParaSettingDlg::CParaSettingDlg(const ProjectSettings& settings, bool systemReadOnly, QWidget* parent)
     : QDialog(parent), settings_(settings), systemReadOnly_(systemReadOnly) {
-    setWindowTitle(T("project.para_title"));
+    SetDialogTitle(this, T("project.para_title"));
     ParaSettingForm form = LoadParaSettingForm(settings, systemReadOnly);
     modifiable_ = new QCheckBox(T("project.file_modifiable"), this);
     modifiable_->setChecked(form.fileModifiable);
@@ -113,7 +113,7 @@ ProjectSettings CParaSettingDlg::result() const {
 }
 
 CCompilerSelectDlg::CCompilerSelectDlg(int compiler, QWidget* parent) : QDialog(parent) {
-    setWindowTitle(T("project.compiler_title"));
+    SetDialogTitle(this, T("project.compiler_title"));
     old_ = new QRadioButton(T("project.old_compiler"), this);
     new_ = new QRadioButton(T("project.new_compiler"), this);
     (compiler == kXc8Compiler ? new_ : old_)->setChecked(true);
@@ -127,7 +127,7 @@ int CCompilerSelectDlg::compiler() const { return new_->isChecked() ? kXc8Compil
 
 void ShowFileProperty(const std::string& path, QWidget* parent) {
     QDialog dlg(parent);
-    dlg.setWindowTitle(T("project.property_title"));
+    SetDialogTitle(&dlg, T("project.property_title"));
     auto* tabs = new QTabWidget(&dlg);
     auto* page = new QWidget(tabs);
     auto* form = new QFormLayout(page);

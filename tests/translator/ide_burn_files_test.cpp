@@ -75,7 +75,7 @@ TEST_F(IdeBurnFilesTest, QxwAndWriterFilesLoadInTheTranslator) {
 TEST_F(IdeBurnFilesTest, SettingsShapeTheFiles) {
     request.createQxw = false;
     request.readOnly = true;
-    request.suffix = "ABCDEF";
+    request.suffix = "abcdef";  // named in its own case, upper case in the header
     request.showChipName = true;
     auto qxw = WriteQxwFiles(device, request, host);
     ASSERT_TRUE(qxw.ok());
@@ -83,6 +83,8 @@ TEST_F(IdeBurnFilesTest, SettingsShapeTheFiles) {
     EXPECT_TRUE(fs::exists(out.path() / "demo.BW"));
     WriterFileImage img = BuildIdeWriterFile(device, *qxw, request, env);
     EXPECT_EQ(std::string(img.bytes.begin() + 4, img.bytes.begin() + 8), "ABCD");
+    ASSERT_TRUE(WriteIdeWriterFile(device, *qxw, request, env, host).ok());
+    EXPECT_TRUE(fs::exists(out.path() / "demo.abcdef"));
     EXPECT_EQ(img.bytes[20], 0x81);
     auto parsed = ParseWriterFile(img.bytes);
     const SectionEntry* wo = parsed->Find(SECT_WRITER_OPTIONS);
@@ -159,7 +161,7 @@ TEST_F(IdeBurnFilesTest, QxwLoaderRules) {
     }));
     ASSERT_TRUE(job.ok());
     EXPECT_FALSE(job->osOn);
-    EXPECT_EQ(host.LinesOf(kBurnOutput).front(), "2026-05-17 10:20:31:    OS需要重新设置！");
+    EXPECT_EQ(host.LinesOf(kBurnOutput).front(), "2026-05-17 10:20:31" + Text("tr.os_reset"));
 
     // Scrambled files are read after descrambling.
     Bytes scrambled = QxwFor(device, [](Bytes& f) {
@@ -173,7 +175,7 @@ TEST_F(IdeBurnFilesTest, QxwLoaderRules) {
     EXPECT_EQ(job->program[0], 0x42);
 
     // Short or damaged files: the format line, the job untouched.
-    const std::string formatLine = "2026-05-17 10:20:31    文件打开失败！QXW文件格式错误！";
+    const std::string formatLine = "2026-05-17 10:20:31" + Text("tr.qxw_format");
     Bytes good = QxwFor(device, [](Bytes&) {});
     Bytes shortFile(good.begin(), good.end() - 1);
     Bytes damaged = good;

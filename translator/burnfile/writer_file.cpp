@@ -1,6 +1,7 @@
 #include "translator/burnfile/writer_file.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "common/protect/protect.h"
 #include "common/text/text.h"
@@ -113,7 +114,8 @@ const char* SectionTypeName(uint32_t type) {
 
 std::array<uint8_t, 4> SuffixField(std::string_view suffix) {
     std::array<uint8_t, 4> f{};
-    for (std::size_t i = 0; i < 4 && i < suffix.size(); ++i) f[i] = static_cast<uint8_t>(suffix[i]);
+    for (std::size_t i = 0; i < 4 && i < suffix.size(); ++i)  // the header holds it in upper case
+        f[i] = static_cast<uint8_t>(std::toupper(static_cast<unsigned char>(suffix[i])));
     return f;
 }
 

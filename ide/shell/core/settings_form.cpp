@@ -30,7 +30,7 @@ Status ApplySettingsForm(const SettingsForm& f, const fs::path& install, ChipCfg
         return Status::Fail(TextF("ide.10031", static_cast<int>(size)));
     ChipCfg next = cfg;
     next.passCFGFile = f.authorityPassword;
-    next.writerFileSuffix = f.writerExtension.empty() ? "QXP" : ToUpperAscii(f.writerExtension);
+    next.writerFileSuffix = f.writerExtension.empty() ? "QXP" : f.writerExtension;
     next.createQXW = f.createQxw ? 1 : 0;
     next.loadQXW = f.loadQxw ? 1 : 0;
     next.readOnly = f.modifiable ? 0 : 1;

@@ -20,7 +20,7 @@ TEST(Settings, ReadsChipCfgAndBothDeviceTables) {
     EXPECT_EQ(s->cfg.createQXW, 0);
     EXPECT_EQ(s->cfg.loadQXW, 1);  // default
     EXPECT_EQ(s->cfg.passCFGFile, "secret");
-    EXPECT_EQ(s->cfg.writerFileSuffix, "QXZ");
+    EXPECT_EQ(s->cfg.writerFileSuffix, "qxz");  // as stored
     EXPECT_EQ(s->cfg.readOnly, 1);
     EXPECT_EQ(s->cfg.fwUpdateNotice, 1);
     ASSERT_EQ(s->ideDevices.size(), 2u);
@@ -55,7 +55,7 @@ TEST(Settings, DefaultsAndWriteBack) {
     s.cfg.writerFileSuffix = "abc";
     StoreChipCfg(ini, s.cfg);
     StoreChipPasswords(ini, "qx8k16", {0, "1", "2"});
-    EXPECT_EQ(ReadSettingsFrom(ini).cfg.writerFileSuffix, "ABC");
+    EXPECT_EQ(ReadSettingsFrom(ini).cfg.writerFileSuffix, "abc");  // written back as it is
     EXPECT_EQ(ReadChipPasswords(ini, "QX8K16").passNew, "2");
 }
 

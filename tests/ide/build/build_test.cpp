@@ -186,7 +186,7 @@ TEST_F(Build, LinkErrorsAndMissingScript) {
     EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
     std::string script = (gen.ToolFolder() / "lkr" / "QX8F01.lkr").string();
     EXPECT_THAT(Lines(), Contains(script + " : No such file or directory"));
-    EXPECT_EQ(Lines().back(), Summary("DEMO", 0, 0, 0));
+    EXPECT_EQ(Lines().back(), Summary("DEMO", 1, 0, 0));  // a link without its script failed
 
     PackToolChain();
     WriteFile(project / "lnkerror", "");
@@ -367,14 +367,15 @@ TEST_F(Build, LibraryOfOneObjectIsACopyAndOfMoreTheLibrarian) {
     ExpectOnlyProjectTouched();
 }
 
-TEST_F(Build, CleanDeletesProductsButNotTheProjectsOwnFiles) {
-    for (const char* f : {"a.err", "b.LST", "c.o", "obj/d.o", "output/demo.hex", "output/demo.cofv", "user.o", "main.asm"})
+TEST_F(Build, CleanDeletesOnlyTheProjectsOwnProducts) {
+    for (const char* f : {"main.err", "MAIN.LST", "demo.o", "obj/d.o", "output/demo.hex", "output/DEMO.cofv", "user.o",
+                          "main.asm", "output/OTHER.hex", "other.lst", "notes.txt", "output/main.lst"})
         WriteFile(project / f, "x");
-    CCodeGenerator::Clean(project, {(project / "user.o").string(), (project / "main.asm").string()});
-    for (const char* gone : {"a.err", "b.LST", "c.o", "obj/d.o", "output/demo.hex", "output/demo.cofv"})
+    CCodeGenerator::Clean(project, "demo", {(project / "user.o").string(), (project / "main.asm").string()});
+    for (const char* gone : {"main.err", "MAIN.LST", "demo.o", "obj/d.o", "output/demo.hex", "output/DEMO.cofv", "output/main.lst"})
         EXPECT_FALSE(fs::exists(project / gone)) << gone;
-    EXPECT_TRUE(fs::exists(project / "user.o"));
-    EXPECT_TRUE(fs::exists(project / "main.asm"));
+    for (const char* kept : {"user.o", "main.asm", "output/OTHER.hex", "other.lst", "notes.txt"})
+        EXPECT_TRUE(fs::exists(project / kept)) << kept;
 }
 
 TEST_F(Build, DeleteFolderTreeNeverFollowsLinks) {

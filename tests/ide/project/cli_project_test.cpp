@@ -64,9 +64,8 @@ TEST_F(CliProjectTest, RefusesWhatIsNotAProjectAndBadFolders) {
     EXPECT_EQ(Run("project show " + Prj().string()), 1);
     EXPECT_NE(out_.find("is not a project file"), std::string::npos);
     EXPECT_EQ(Read(Prj()), "[Project]\nProject=XX\n");
-    fs::create_directories(root_ / "a-b");
-    EXPECT_EQ(Run("project new " + (root_ / "a-b" / "x").string() + " --chip TESTCHIP"), 1);
-    EXPECT_FALSE(fs::exists(root_ / "a-b" / "x.prj"));
+    EXPECT_EQ(Run("project new '" + (root_ / "a\"b" / "x").string() + "' --chip TESTCHIP"), 1);
+    EXPECT_FALSE(fs::exists(root_ / "a\"b"));
     EXPECT_EQ(Run("project frob"), 2);
 }
 

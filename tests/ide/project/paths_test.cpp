@@ -62,14 +62,21 @@ TEST(StoredPaths, WritesRelativeWithBackslashesBelowTheFolder) {
     for (const auto& c : cases) EXPECT_EQ(StoredPathFor(c.folder, c.full), c.stored) << c.full;
 }
 
-TEST(ProjectFolderCheck, RejectsWhatTheToolChainCannotTake) {
+TEST(ProjectFolderCheck, RefusesOnlyWhatACommandLineCannotCarry) {
     struct Case {
         const char* folder;
-        bool legal;
-    } cases[] = {{"/home/user/projects/demo", true}, {"/home/user/my demo", false}, {"/p/demo(1)", false},
-                 {"/p/my-demo", false},          {"/p/demo.v2", false},           {"/p/\xe5\xb7\xa5\xe7\xa8\x8b", false},
-                 {"/p/caf\xc3", true}};  // one high byte alone is no double-byte character
-    for (const auto& c : cases) EXPECT_EQ(IsLegalProjectFolder(c.folder), c.legal) << c.folder;
+        std::optional<char> bad;
+    } cases[] = {{"/home/user/projects/demo", std::nullopt},
+                 {"/home/anna-maria/my demo (1)/v1.2", std::nullopt},  // blank, "(", "-", "." pass
+                 {"/home/j.doe/\xe5\xb7\xa5\xe7\xa8\x8b", std::nullopt},    // so do non-ASCII names
+                 {"/tmp/tmp.Xa12-b/a%b&c;d", std::nullopt},
+                 {"/p/say \"hi\"", '"'},
+                 {"/p/tab\there", '\t'},
+                 {"/p/line\nbreak", '\n'}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IllegalProjectFolderChar(c.folder), c.bad) << c.folder;
+        EXPECT_EQ(IsLegalProjectFolder(c.folder), !c.bad) << c.folder;
+    }
 }
 
 TEST(ProjectNames, NameAndExtension) {

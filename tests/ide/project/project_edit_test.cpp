@@ -173,18 +173,23 @@ TEST_F(ProjectTest, MissingConfigurationKeysKeepTheChipsInitialValues) {
 TEST_F(ProjectTest, CreateStopsInAFolderTheToolChainCannotUse) {
     RecordingHost host;
     CProject p(host, install_);
-    fs::path bad = root_ / "my work" / "demo";
-    fs::create_directories(bad.parent_path());
+    fs::path bad = root_ / "my \"work\"" / "demo";
     Status st = NewProject(p, host, bad, kAsmProject, "TESTCHIP");
     EXPECT_EQ(st.error().code, kProjectBadFolder);
     EXPECT_FALSE(p.IsOpen());
-    EXPECT_FALSE(fs::exists(bad.string() + ".prj"));
+    EXPECT_FALSE(fs::exists(bad.parent_path()));  // nothing made for a refused folder
+    // A folder with blanks, "-" and "." that does not exist yet is created.
+    fs::path fine = root_ / "anna-maria" / "my work.v2" / "demo";
+    ASSERT_TRUE(NewProject(p, host, fine, kAsmProject, "TESTCHIP").ok());
+    EXPECT_TRUE(fs::exists(fine.string() + ".prj"));
+    ASSERT_TRUE(p.SaveAndClose());
     EXPECT_FALSE(p.Create(Prj(), 3, "TESTCHIP").ok());
 }
 
 TEST_F(ProjectTest, RecentProjectsKeepFourWithoutRepeats) {
     RecordingHost host;
     CProject p(host, install_);
+    p.SetRememberRecent(true);
     std::vector<std::string> made;
     for (int i = 0; i < 5; ++i) {
         fs::path prj = root_ / ("p" + std::to_string(i)) / "x.prj";

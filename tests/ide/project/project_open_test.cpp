@@ -154,7 +154,7 @@ TEST_F(ProjectTest, TakesWhatItCanOfBadEntries) {
 
 TEST_F(ProjectTest, OpenCommandChecksTheFolderAndKeepsTheSameProject) {
     Write(Prj(), "[Project]\r\nProject=QXW-ICE\r\n");
-    fs::path odd = root_ / "my-work" / "odd.prj";
+    fs::path odd = root_ / "my\"work" / "odd.prj";
     Write(odd, "[Project]\r\nProject=QXW-ICE\r\n");
     RecordingHost host;
     CProject p(host, install_);
@@ -165,7 +165,7 @@ TEST_F(ProjectTest, OpenCommandChecksTheFolderAndKeepsTheSameProject) {
     EXPECT_EQ(p.Watches()[0].size(), 1u);
     ASSERT_TRUE(OpenProject(p, host, odd));  // string 10012, then it opens anyway
     ASSERT_EQ(host.boxes.size(), 1u);
-    EXPECT_EQ(host.boxes[0].text, Text("ide.10012"));
+    EXPECT_EQ(host.boxes[0].text, TextF("ide.10012", "\"", odd.parent_path().c_str()));
     EXPECT_EQ(p.FilePath(), odd);
     CProject again(host, install_);
     ASSERT_TRUE(again.Open(Prj()));  // the first project was closed with its watch

@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QDockWidget>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QListWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -33,7 +35,6 @@ using namespace qx;
 class WindowTest : public QObject {
     Q_OBJECT
 
-    // Project folders may not hold ".", "-" or blanks, so the folder is named plainly.
     QTemporaryDir tmp_{QDir::tempPath() + QStringLiteral("/qxshellXXXXXX")};
     struct Home {
         const QTemporaryDir& dir;
@@ -142,13 +143,13 @@ private slots:
         fs::path src = Write("proj1/main.asm", "nop\n");
         ide.frame->project().AddFile(src.string());
         ide.frame->fileView()->Fill(ide.frame->project());
-        QVERIFY(ide.frame->fileView()->rootItem()->text(0).contains(QStringLiteral("1 Files(s)")));
+        QVERIFY(ide.frame->fileView()->rootItem()->text(0).contains(QStringLiteral("1 File(s)")));
         QCOMPARE(ide.frame->fileView()->groupItem(FileGroup::Source)->childCount(), 1);
         QVERIFY(ide.frame->CloseProject());
         QVERIFY(!ide.frame->project().IsOpen());
         QCOMPARE(ide.frame->configGrid()->topLevelItemCount(), 0);
-        // A folder with a blank is refused.
-        fs::path bad = home_.path() / "bad dir" / "x.prj";
+        // A folder with a double quote is refused (blanks, "-", "." are fine).
+        fs::path bad = home_.path() / "bad\"dir" / "x.prj";
         fs::create_directories(bad.parent_path());
         QVERIFY(!ide.frame->CreateProject(bad, kAsmProject, chip));
         // The recent-project list survives the window's own profile writes at close.
@@ -246,16 +247,6 @@ private slots:
         QCOMPARE(ide.frame->configGrid()->topLevelItemCount() > 0, device.option.visibleItems > 0);
     }
 
-    // The language item stores the other language, asks for a restart and closes the window.
-    void languageItemRestarts() {
-        Ide ide(sample_);
-        SetLanguage(Language::English);
-        ide.frame->action(ID_LANGUAGE)->trigger();
-        QVERIFY(!ide.frame->isVisible());
-        QVERIFY(ide.app.restartRequested());
-        QCOMPARE(CIDEApp::profile().GetInt("VersionChecking", "SystemLangID", -1), 0);
-    }
-
     // "Chip Password Setting": the prompt refuses a password differing in case and stays open,
     // then the dialog's OK writes CHIP.SYS back.
     void settingsPasswordAndChipSysWriteBack() {
@@ -287,10 +278,10 @@ private slots:
         ide.frame->action(ID_CHIP_PASSWORD)->trigger();
         QVERIFY(promptStayed);
         QVERIFY(dialogShown);
-        QCOMPARE(ide.app.settings().cfg.writerFileSuffix, std::string("ABC"));
+        QCOMPARE(ide.app.settings().cfg.writerFileSuffix, std::string("abc"));
         auto written = ReadSettings(install);
         QVERIFY(written.ok());
-        QCOMPARE(written->cfg.writerFileSuffix, std::string("ABC"));
+        QCOMPARE(written->cfg.writerFileSuffix, std::string("abc"));
         QCOMPARE(written->cfg.passCFGFile, std::string("Secret"));
     }
 
@@ -448,6 +439,7 @@ private slots:
         CIDEView* view = ide.frame->ActiveView();
         QCOMPARE(view->doc().path.filename().string(), std::string("main.asm"));
         QCOMPARE(view->wnd()->CurrentLine(), 2);
+        QVERIFY(view->HasPositionMarker());
         // Fixed in the editor, the next build (which saves first) has no error.
         view->wnd()->Send(S::SCI_SETSEL, view->wnd()->Send(S::SCI_POSITIONFROMLINE, 2),
                           view->wnd()->Send(S::SCI_GETLINEENDPOSITION, 2));
@@ -456,6 +448,115 @@ private slots:
         QVERIFY(!view->doc().modified);
         QVERIFY(list->count() > 0);
         QVERIFY(list->findItems(QStringLiteral(" 0 Error(s)"), Qt::MatchContains).size() == 1);
+        QVERIFY(!view->HasPositionMarker());  // the old error's marker went when the build started
+    }
+
+    // New Project: the device page starts on a real chip (the last one used once there is one),
+    // cancelling leaves the open project open, and a folder that does not exist is created.
+    void newProjectPreselectsCancelsAndCreatesTheFolder() {
+        Ide ide(sample_);
+        QVERIFY(ide.frame);
+        UserProfile clean = CIDEApp::profile();
+        clean.DeleteKey("Settings", "NewProjectChip");
+        QVERIFY(clean.Save().ok());
+        fs::path first = home_.path() / "np" / "first.prj";
+        QVERIFY(OpenSmallProject(*ide.frame, first, "QX1A14"));
+        // Cancel on the device page, then on the file dialog: the project stays open.
+        std::string preselected;
+        OnNextDialog<CSelectDeviceDlg>([&](CSelectDeviceDlg& dlg) {
+            preselected = dlg.chosen();
+            dlg.reject();
+        });
+        ide.frame->action(ID_NEW_PROJECT)->trigger();
+        QCOMPARE(preselected, std::string("QX1A14"));  // the open project's chip, not NoDev
+        QVERIFY(ide.frame->project().IsOpen());
+        OnNextDialog<CSelectDeviceDlg>([&](CSelectDeviceDlg& dlg) {
+            OnNextDialog<QFileDialog>([](QFileDialog& files) { files.reject(); });
+            dlg.accept();
+        });
+        ide.frame->action(ID_NEW_PROJECT)->trigger();
+        QCOMPARE(ide.frame->project().FilePath(), first);
+        // OK with a name in two new folders (with a blank and a "-", which the tools take).
+        fs::path made = home_.path() / "np" / "new dir" / "sub-1" / "made.prj";
+        OnNextDialog<CSelectDeviceDlg>([&](CSelectDeviceDlg& dlg) {
+            auto items = dlg.list()->findItems(QStringLiteral("QX2E16"), Qt::MatchExactly);
+            if (!items.isEmpty()) dlg.list()->setCurrentItem(items.first());
+            OnNextDialog<QFileDialog>([&](QFileDialog& files) {
+                files.selectFile(QString::fromStdString(made.string()));
+                static_cast<QDialog&>(files).accept();
+            });
+            dlg.accept();
+        });
+        ide.frame->action(ID_NEW_PROJECT)->trigger();
+        QCOMPARE(ide.frame->project().FilePath(), made);
+        QVERIFY(fs::exists(made));
+        QCOMPARE(ide.frame->project().Settings().deviceName, std::string("QX2E16"));
+        QVERIFY(ide.frame->CloseProject());
+        // With no project open the last chip used comes first.
+        OnNextDialog<CSelectDeviceDlg>([&](CSelectDeviceDlg& dlg) {
+            preselected = dlg.chosen();
+            dlg.reject();
+        });
+        ide.frame->action(ID_NEW_PROJECT)->trigger();
+        QCOMPARE(preselected, std::string("QX2E16"));
+    }
+
+    // Add File: the default filter lists the project's sources whatever the case of their suffix.
+    void addFileFilterListsSources() {
+        Ide ide(sample_);
+        QVERIFY(ide.frame);
+        fs::path prj = home_.path() / "af" / "af.prj";
+        QVERIFY(OpenSmallProject(*ide.frame, prj, "QX1A14"));
+        for (const char* name : {"two.asm", "THREE.ASM", "util.c", "notes.txt"}) Write(std::string("af/") + name, "");
+        QStringList listed;
+        QString filter;
+        OnNextDialog<QFileDialog>([&](QFileDialog& files) {
+            filter = files.selectedNameFilter();
+            auto* model = files.findChild<QFileSystemModel*>();
+            QModelIndex root = model ? model->index(QString::fromStdString(prj.parent_path().string())) : QModelIndex();
+            for (int tries = 0; model && tries < 200 && model->rowCount(root) < 4; ++tries) QTest::qWait(10);
+            for (int r = 0; model && r < model->rowCount(root); ++r)
+                if (!model->isDir(model->index(r, 0, root))) listed << model->index(r, 0, root).data().toString();
+            files.reject();
+        });
+        ide.frame->action(ID_ADD_FILE)->trigger();
+        QVERIFY2(!filter.contains(QLatin1Char(';')), qPrintable(filter));
+        listed.sort();
+        QCOMPARE(listed, (QStringList{QStringLiteral("THREE.ASM"), QStringLiteral("main.asm"), QStringLiteral("two.asm"),
+                                      QStringLiteral("util.c")}));
+    }
+
+    // The language item asks first; on yes it stores the other language, closes the project with
+    // its windows and names it for the restarted program, which opens it with its editor tab again.
+    void languageSwitchAsksAndReopensTheProject() {
+        fs::path prj = home_.path() / "lang" / "lang.prj";
+        {
+            Ide ide(sample_);
+            QVERIFY(ide.frame);
+            QVERIFY(OpenSmallProject(*ide.frame, prj, "QX1A14"));
+            QVERIFY(ide.frame->OpenEditor(prj.parent_path() / "main.asm"));
+            ide.frame->host().answers = {MsgAnswer::No};
+            ide.frame->action(ID_LANGUAGE)->trigger();
+            QVERIFY(!ide.app.restartRequested());
+            QVERIFY(ide.frame->isVisible());
+            QVERIFY(ide.frame->project().IsOpen());
+            QVERIFY(ide.frame->host().shown.back().text == Text("shell.language_restart"));
+            ide.frame->host().answers = {MsgAnswer::Yes};
+            SetLanguage(Language::English);
+            ide.frame->action(ID_LANGUAGE)->trigger();
+            QVERIFY(ide.app.restartRequested());
+            QCOMPARE(CIDEApp::profile().GetInt("VersionChecking", "SystemLangID", -1), 0);  // Chinese next
+            QCOMPARE(ide.app.reopenAfterRestart(), prj.string());
+            QVERIFY(!ide.frame->isVisible());
+            QVERIFY(!ide.frame->project().IsOpen());
+        }
+        UserProfile p = CIDEApp::profile();
+        p.DeleteKey("VersionChecking", "SystemLangID");
+        QVERIFY(p.Save().ok());
+        Ide again(sample_);
+        QVERIFY(again.frame->OpenProjectFile(prj));
+        QVERIFY(again.frame->ActiveView());
+        QCOMPARE(again.frame->ActiveView()->doc().path, prj.parent_path() / "main.asm");
     }
 };
 

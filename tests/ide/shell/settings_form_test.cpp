@@ -42,11 +42,11 @@ TEST_F(SettingsFormTest, WritesChipSysBack) {
     ASSERT_TRUE(ApplySettingsForm(f, dir_.path(), cfg_, device_));
     auto back = ReadSettings(dir_.path());
     ASSERT_TRUE(back);
-    EXPECT_EQ(back->cfg.writerFileSuffix, "ABC");
+    EXPECT_EQ(back->cfg.writerFileSuffix, "abc");  // kept as typed: it names files on a case-sensitive system
     EXPECT_EQ(back->cfg.passCFGFile, "pw");
     EXPECT_EQ(back->cfg.readOnly, 1);
     EXPECT_EQ(back->cfg.fwUpdateNotice, 0);
-    EXPECT_EQ(cfg_.writerFileSuffix, "ABC");
+    EXPECT_EQ(cfg_.writerFileSuffix, "abc");
     // A chip without password support writes no chip section.
     EXPECT_EQ(ReadChipPasswords(dir_.path(), "QXTEST").passOld, "");
     f.writerExtension = "";

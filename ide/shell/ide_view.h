@@ -82,7 +82,8 @@ signals:
     void modifiedChanged(bool modified);
     void caretMoved(int line, int column);  // 1-based
     void fileTick(CIDEView* view);
-    void breakpointToggled(int line);
+    // A click in the breakpoint margin (0-based line); the view itself changes nothing.
+    void breakpointClicked(int line);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;

@@ -291,13 +291,25 @@ void CDebugFrame::ShowMemoryMenu(const QPoint& global) {
         QString path = QFileDialog::getSaveFileName(&frame_, T("views.save_eeprom"), QString(), filter);
         if (path.isEmpty()) return;
         if (!path.endsWith(QStringLiteral(".BIN"), Qt::CaseInsensitive)) path += QStringLiteral(".BIN");
-        views_->SaveEeprom(path.toStdString());
+        SaveEepromData(path.toStdString());
     } else if (chosen == open) {
         QString path = QFileDialog::getOpenFileName(&frame_, T("views.open_eeprom"), QString(), filter);
         if (path.isEmpty()) return;
-        views_->OpenEeprom(path.toStdString());
-        FillPanes();
+        OpenEepromData(path.toStdString());
     }
+}
+
+int CDebugFrame::SaveEepromData(const fs::path& path) {
+    if (session_->State() != DebugState::Debug) return kViewRefused;
+    return views_->SaveEeprom(path);
+}
+
+int CDebugFrame::OpenEepromData(const fs::path& path) {
+    if (session_->State() != DebugState::Debug) return kViewRefused;
+    int rc = views_->OpenEeprom(path);
+    memoryPane_->ReadVisible();
+    FillPanes();
+    return rc;
 }
 
 void CDebugFrame::ShowWatchMenu(const QPoint& global) {

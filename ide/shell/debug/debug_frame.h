@@ -55,6 +55,9 @@ public:
     bool RunChipOperation(ChipOperation op);
     void ClearMemory();
     void AddWatchFromEditor();
+    // The memory data menu's EEPROM data files (after their file dialogs); 0 when done.
+    int SaveEepromData(const fs::path& path);
+    int OpenEepromData(const fs::path& path);
 
     // --- DebugSessionUi ---
     void StartTimer(int id, int periodMs) override;

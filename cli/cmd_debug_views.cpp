@@ -126,11 +126,18 @@ bool DebugConsole::Memory(const Args& args) {
     memory.SetWindow(grid, address - state.start, *n);
     memory.SetCurrent(grid);
     if (views_.Refresh(kRefreshMemory) == 0) return Error("the memory cannot be read");
-    for (const MemoryRow& row : memory.VisibleRows(grid)) {
-        std::cout << row.address << ':';
-        for (const std::string& cell : row.cells) std::cout << ' ' << cell;
-        std::cout << '\n';
+    // Exactly the N cells asked for, in rows of the grid's width.
+    const uint32_t first = address - state.start;
+    const uint32_t end = std::min<uint32_t>(first + *n, static_cast<uint32_t>(state.cells.size()));
+    const uint32_t columns = static_cast<uint32_t>(std::max(1, state.columns));
+    for (uint32_t cell = first; cell < end; ++cell) {
+        if (cell == first || (cell - first) % columns == 0) {
+            if (cell != first) std::cout << '\n';
+            std::cout << Format("%04X:", static_cast<unsigned>(state.start + cell));
+        }
+        std::cout << ' ' << memory.CellText(grid, cell);
     }
+    std::cout << '\n';
     return true;
 }
 

@@ -127,6 +127,11 @@ private slots:
         test::IdeInstance ide(sample());
         QVERIFY(ide.frame);
         CMainFrame& frame = *ide.frame;
+        // Help -> View Document without a manual says so.
+        frame.action(ID_VIEW_DOCUMENT)->trigger();
+        QCOMPARE(frame.host().shown.size(), std::size_t(1));
+        QVERIFY(frame.host().shown[0].text.find("manual is not installed") != std::string::npos);
+        frame.host().shown.clear();
         // The ids of the session's command table.
         QCOMPARE(frame.action(32818), frame.action(ID_DOWNLOAD));
         QCOMPARE(frame.action(32825), frame.action(ID_RUN));

@@ -44,8 +44,11 @@ CRegisterPane::CRegisterPane(DebugViews& views, QWidget* parent) : QTableWidget(
         QTableWidgetItem* cell = item(row, column);
         if (column == kHexColumn && cell && !cell->text().isEmpty() && (cell->flags() & Qt::ItemIsEditable)) editItem(cell);
     });
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    setColumnWidth(1, 10 * digit);
+    setColumnWidth(2, 6 * digit);
     int width = UserProfile(kIdeProfileKey).GetInt(kRegisterSection, kColumnKey, 0);
-    if (width > 0) setColumnWidth(0, width);
+    setColumnWidth(0, width > 0 ? width : 8 * digit);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [](int section, int, int size) {
         if (section != 0) return;
         UserProfile profile(kIdeProfileKey);

@@ -42,18 +42,19 @@ CDebugFrame::CDebugFrame(CMainFrame& frame) : frame_(frame) {
     session_->SetProfileKey(std::string(kIdeProfileKey));
     views_ = std::make_unique<DebugViews>(*emu_, project.Device(), frame.host_, project.Watches());
     hoverWatch_ = std::make_unique<WatchView>(*emu_, project.Device());
-    for (int id : {kPollTimer, kRefreshTimer}) {
-        connect(&timers_[Index(id)], &QTimer::timeout, this, [this, id] {
-            DebugState before = session_->State();
-            session_->OnTimer(id);
-            if (session_->State() != before) {
-                RefreshStatusBar();
-                frame_.UpdateCommandUI();
-            }
-        });
-    }
+    for (int id : {kPollTimer, kRefreshTimer})
+        connect(&timers_[Index(id)], &QTimer::timeout, this, [this, id] { Tick(id); });
     CreatePanes();
     ConnectCommands();
+}
+
+void CDebugFrame::Tick(int id) {
+    DebugState before = session_->State();
+    session_->OnTimer(id);
+    if (session_->State() != before) {
+        RefreshStatusBar();
+        frame_.UpdateCommandUI();
+    }
 }
 
 CDebugFrame::~CDebugFrame() {

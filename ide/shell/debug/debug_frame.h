@@ -100,7 +100,9 @@ private:
     std::unique_ptr<DebugSession> session_;
     std::unique_ptr<DebugViews> views_;
     std::unique_ptr<WatchView> hoverWatch_;
+    void Tick(int id);
     std::array<QTimer, 2> timers_;
+    std::array<int, 2> timerStarts_{};
     CRegisterPane* registerPane_ = nullptr;
     CStackPane* stackPane_ = nullptr;
     CMemoryPane* memoryPane_ = nullptr;

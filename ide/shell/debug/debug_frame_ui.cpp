@@ -32,7 +32,19 @@ CIDEView* CDebugFrame::ViewOf(const std::string& path) const {
     return nullptr;
 }
 
-void CDebugFrame::StartTimer(int id, int periodMs) { timers_[Index(id)].start(periodMs); }
+// The short timers (the poll after a step, the refresh after a stop) tick once at once as well:
+// the target has normally halted by then, and the line and the views then follow the command
+// within a frame instead of two periods later. The period stays as the session set it.
+void CDebugFrame::StartTimer(int id, int periodMs) {
+    QTimer& timer = timers_[Index(id)];
+    timer.start(periodMs);
+    if (periodMs > kPollAfterStepMs) return;
+    const int generation = ++timerStarts_[Index(id)];
+    QTimer::singleShot(0, this, [this, id, generation] {
+        // Only for this start: a timer stopped or started again meanwhile keeps its own ticks.
+        if (timers_[Index(id)].isActive() && timerStarts_[Index(id)] == generation) Tick(id);
+    });
+}
 
 void CDebugFrame::StopTimer(int id) { timers_[Index(id)].stop(); }
 

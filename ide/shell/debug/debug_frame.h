@@ -55,6 +55,9 @@ public:
     bool RunChipOperation(ChipOperation op);
     void ClearMemory();
     void AddWatchFromEditor();
+    // The hover tip's text for a word while the program is halted: a register's hex value or a
+    // symbol's value as the watch view shows it ("" for anything else).
+    std::string HoverValue(const std::string& word);
     // The memory data menu's EEPROM data files (after their file dialogs); 0 when done.
     int SaveEepromData(const fs::path& path);
     int OpenEepromData(const fs::path& path);
@@ -91,7 +94,6 @@ private:
     void ShowMemoryMenu(const QPoint& global);
     void ShowWatchMenu(const QPoint& global);
     void UpdateHover();
-    std::string HoverValue(const std::string& word);
     int BuildProject();
 
     CMainFrame& frame_;

@@ -5,7 +5,10 @@
 // run to cursor, stop; a runaway target; closing while debugging; and the Programmer menu's
 // program, verify, blank check and erase on every sample chip.
 #include <QAction>
+#include <QDialog>
 #include <QDockWidget>
+#include <QPushButton>
+#include <QTimer>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -224,6 +227,11 @@ private slots:
         QVERIFY(Trigger(frame, ID_HEX_DISPLAY));
         QCOMPARE(watches->topLevelItem(0)->text(2), QStringLiteral("0x07"));
 
+        // Hover values while halted: a symbol and a register.
+        QCOMPARE(debug.HoverValue("count"), std::string("count = 0x07"));
+        QCOMPARE(debug.HoverValue("A"), std::string("A = 0x5A"));
+        QCOMPARE(debug.HoverValue("nosuch"), std::string());
+
         // EEPROM data saved and opened again.
         fs::path bin = home() / "eeprom.BIN";
         QCOMPARE(debug.SaveEepromData(bin), 0);
@@ -281,6 +289,38 @@ private slots:
         QCOMPARE(frame.debug().session().State(), DebugState::Running);
         QVERIFY(Trigger(frame, ID_HALT));
         QTRY_COMPARE(frame.debug().session().State(), DebugState::Debug);
+        QVERIFY(Trigger(frame, ID_STOP_DEBUG));
+    }
+
+    void breakpointDialogDisablesAndRemoves() {
+        StartEmulator();
+        test::IdeInstance ide(sample());
+        QVERIFY(ide.frame);
+        CMainFrame& frame = *ide.frame;
+        CIDEView* main = Download(frame, CopySample("Counter16"));
+        QVERIFY(main);
+        ClickMargin(main, 17);
+        ClickMargin(main, 18);
+        QCOMPARE(frame.debug().session().EmulatorBreakpoints().size(), std::size_t(2));
+        // The dialog: the first entry unchecked (disabled), the second removed, OK.
+        QTimer::singleShot(0, &frame, [&frame] {
+            auto* dlg = frame.findChild<QDialog*>(QStringLiteral("breakpointDialog"));
+            QVERIFY(dlg);
+            auto* list = dlg->findChild<QListWidget*>(QStringLiteral("breakpointList"));
+            QCOMPARE(list->count(), 2);
+            QVERIFY(list->item(0)->text().endsWith(QStringLiteral("main.asm'. 18")));
+            list->item(0)->setCheckState(Qt::Unchecked);
+            list->setCurrentRow(1);
+            for (auto* b : dlg->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("&Remove")) b->click();
+            dlg->accept();
+        });
+        QVERIFY(Trigger(frame, ID_BREAKPOINT));
+        QCOMPARE(main->wnd()->MarkerBits(17) & 3u, 1u << kMarkerDisabledBreakpoint);
+        QCOMPARE(main->wnd()->MarkerBits(18) & 3u, 0u);
+        const auto& listed = frame.debug().session().EmulatorBreakpoints();
+        QCOMPARE(listed.size(), std::size_t(1));
+        QCOMPARE(int(listed[0].enabled), 0);
         QVERIFY(Trigger(frame, ID_STOP_DEBUG));
     }
 

@@ -121,6 +121,8 @@ int main(int argc, char** argv) {
     double median = ms[ms.size() / 2];
     std::printf("step over to the marked line, four views refreshed, median of %d: %.2f ms (goal: under 16 ms)\n",
                 steps, median);
-    std::printf("USB exchanges per step: %.1f (1 ms reply latency each)\n", perStep);
+    // The step, the poll's status and PC, then the views: registers in runs, the stack, the memory
+    // grid's rows on screen in 32-byte chunks, one read per watched symbol.
+    std::printf("USB exchanges per step: %.1f\n", perStep);
     return median < 16.0 ? 0 : 2;
 }

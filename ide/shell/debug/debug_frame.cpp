@@ -59,6 +59,7 @@ void CDebugFrame::Tick(int id) {
 
 CDebugFrame::~CDebugFrame() {
     for (QTimer& t : timers_) t.stop();
+    if (hovering_) frame_.SetHoverProvider({});  // the editors may outlive this object
     // The panes show this object's data: they go with it.
     delete registerPane_;
     delete stackPane_;

@@ -18,6 +18,7 @@
 #include "common/platform/files.h"
 #include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
+#include "ide/shell/main_frame_firmware.h"
 #include "standins/devices/devsim_config.h"
 #include "standins/devices/sim_server.h"
 #include "tests/ide/shell/ide_instance.h"
@@ -185,6 +186,10 @@ private slots:
         QCOMPARE(frame.statusPane(3)->text(), QStringLiteral("Debug"));
         QTRY_VERIFY(frame.statusPane(6)->text().startsWith(QStringLiteral("PC: ")));
         QVERIFY(!frame.action(ID_LANGUAGE)->isEnabled());
+        // The download ran the firmware update reminder's check (it read the emulator's version).
+        auto* notice = frame.findChild<CFirmwareNotice*>();
+        QVERIFY(notice);
+        QVERIFY(!notice->reminder().LastSeenVersion().empty());
 
         // A breakpoint by a click in the margin, then Run stops there.
         ClickMargin(main, 17);
@@ -270,7 +275,10 @@ private slots:
         QVERIFY(Trigger(frame, ID_DOWNLOAD));
         QTRY_COMPARE(CurrentLine(main), 8);
         QVERIFY(!frame.findChild<QDockWidget*>(QStringLiteral("shell.register_view"))->isHidden());
-        QVERIFY(Trigger(frame, ID_STOP_DEBUG));
+        // Build while debugging halts the target and leaves debugging first.
+        QVERIFY(Trigger(frame, ID_BUILD));
+        QCOMPARE(debug.session().State(), DebugState::Edit);
+        QCOMPARE(CurrentLine(main), -1);
     }
 
     void disabledBreakpointDoesNotStop() {

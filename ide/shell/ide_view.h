@@ -67,7 +67,6 @@ public:
     // Breakpoints as (0-based line, enabled); lines beyond the text are dropped.
     void SetBreakpoints(const std::vector<std::pair<int, bool>>& lines);
     std::vector<std::pair<int, bool>> Breakpoints() const;
-    void ToggleBreakpoint(int line);
     void GotoLineMarked(int line, unsigned mask);
 
     // Hover tips: while a provider is set (debugging sets one while the program is halted),

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "cli/cli.h"
+#include "cli/update_notice.h"
 #include "common/hid/hid.h"
 #include "common/settings/settings.h"
 #include "ide/build/code_generator.h"
@@ -90,6 +91,8 @@ int RunChipCommand(Context& ctx, std::vector<std::string>& args, ChipOperation o
     }
     CDebuggerFormat debugInfo(s.host);
     ChipOperationRunner runner(*s.project, *s.emulator, debugInfo, s.host);
+    UpdateNotice notice(ctx);
+    if (op == ChipOperation::Download) runner.hooks.updateCheck = [&] { notice.Check(*s.emulator); };
     return runner.Run(op) ? 0 : 1;
 }
 

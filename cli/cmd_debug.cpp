@@ -7,8 +7,10 @@
 //   break FILE:LINE, delete [FILE:LINE], info breakpoints
 //   registers, stack, memory code|data|eeprom ADDR [N], watch [NAME]
 //   set register NAME HEX | set memory code|data|eeprom ADDR HEX | set watch NAME VALUE
-// A running program is polled until it stops, at most --wait seconds (default 10) per command;
-// ctrl-C halts it. At the end of the input a program still being debugged is stopped.
+// ADDR, HEX and the values of "set" are hexadecimal (an optional "0x"); the register W is also
+// known by its name on this core, A. A running program is polled until it stops, at most --wait
+// seconds (default 10) per command; ctrl-C halts it. At the end of the input a program still
+// being debugged is stopped. The exit status is that of the last command (1 when it failed).
 #include <signal.h>
 #include <unistd.h>
 
@@ -70,6 +72,7 @@ DebugConsole::DebugConsole(Context& ctx, CProject& project, CDebuggerFormat& tab
       ui_(project),
       session_(emulator, project, tables, ctx.host, ui_),
       views_(emulator, project.Device(), ctx.host, project.Watches()),
+      notice_(ctx),
       waitMs_(waitMs) {
     ui_.OpenAllProjectFiles(project_);
     views_.Watch().SetSymbols(&tables_.Symbols(), ToolChainOf(MakeBuildInputs(project_)));
@@ -122,6 +125,7 @@ bool DebugConsole::Download() {
     // After the build the breakpoints move to valid lines of its outputs; the runner downloads
     // the session's list itself (passed by reference), so it gets them as moved.
     ChipOperationRunner runner(project_, emu_, tables_, ctx_.host);
+    runner.hooks.updateCheck = [this] { notice_.Check(emu_); };
     runner.hooks.build = [this] {
         int rc = BuildProject(ctx_, project_);
         if (rc == 0 && tables_.Load(DebugProjectOf(MakeBuildInputs(project_)))) session_.ResynchroniseBreakpoints();
@@ -138,6 +142,7 @@ bool DebugConsole::Execute(const std::string& line) {
     std::string name = words[0];
     Args args(words.begin() + 1, words.end());
     if (name == "quit" || name == "q" || name == "exit") return false;
+    failed_ = false;  // the exit status is that of the last command
     ui_.NewCommand();
     if (!RunCommand(name, args) && !ViewCommand(name, args)) Error("unknown command: " + line);
     if (ui_.TimerPeriod(kPollTimer) || ui_.TimerPeriod(kRefreshTimer)) Drive();

@@ -1,5 +1,6 @@
 // qxcli debug: the console's editors and the debug views printed as text.
 #include <algorithm>
+#include <cctype>
 #include <iostream>
 
 #include "cli/debug_console.h"
@@ -9,14 +10,29 @@
 namespace qx::cli {
 namespace {
 
-std::optional<uint32_t> Number(const std::string& text) {
+// Addresses and cell values are hexadecimal, as the views show them ("0x" may lead).
+std::optional<uint32_t> HexNumber(const std::string& text) {
+    if (text.empty() || text[0] == '-' || text[0] == '+' || std::isspace(static_cast<unsigned char>(text[0])))
+        return std::nullopt;
     try {
         std::size_t used = 0;
-        unsigned long v = std::stoul(text, &used, 0);  // decimal, or hexadecimal after "0x"
+        unsigned long v = std::stoul(text, &used, 16);
         if (used == text.size() && v <= 0xFFFFFFFFul) return static_cast<uint32_t>(v);
     } catch (...) {
     }
     return std::nullopt;
+}
+
+// A count of cells: decimal.
+std::optional<uint32_t> Count(const std::string& text) {
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 9) return std::nullopt;
+    return static_cast<uint32_t>(std::stoul(text));
+}
+
+// The names a register answers to: its own, and W for the accumulator this core calls A.
+bool RegisterNamed(const std::string& name, const std::string& asked) {
+    if (EqualsNoCase(name, asked)) return true;
+    return EqualsNoCase(name, "A") && EqualsNoCase(asked, "W");
 }
 
 std::optional<MemoryGrid> GridNamed(const std::string& name) {
@@ -98,8 +114,8 @@ bool DebugConsole::Memory(const Args& args) {
     constexpr const char* kUsage = "usage: memory code|data|eeprom ADDR [N]";
     if (args.size() < 2 || args.size() > 3) return Error(kUsage);
     std::optional<MemoryGrid> named = GridNamed(args[0]);
-    std::optional<uint32_t> at = Number(args[1]);
-    std::optional<uint32_t> n = args.size() > 2 ? Number(args[2]) : std::optional<uint32_t>(16);
+    std::optional<uint32_t> at = HexNumber(args[1]);
+    std::optional<uint32_t> n = args.size() > 2 ? Count(args[2]) : std::optional<uint32_t>(16);
     if (!named || !at || !n) return Error(kUsage);
     MemoryGrid grid = *named;
     uint32_t address = *at;
@@ -110,11 +126,18 @@ bool DebugConsole::Memory(const Args& args) {
     memory.SetWindow(grid, address - state.start, *n);
     memory.SetCurrent(grid);
     if (views_.Refresh(kRefreshMemory) == 0) return Error("the memory cannot be read");
-    for (const MemoryRow& row : memory.VisibleRows(grid)) {
-        std::cout << row.address << ':';
-        for (const std::string& cell : row.cells) std::cout << ' ' << cell;
-        std::cout << '\n';
+    // Exactly the N cells asked for, in rows of the grid's width.
+    const uint32_t first = address - state.start;
+    const uint32_t end = std::min<uint32_t>(first + *n, static_cast<uint32_t>(state.cells.size()));
+    const uint32_t columns = static_cast<uint32_t>(std::max(1, state.columns));
+    for (uint32_t cell = first; cell < end; ++cell) {
+        if (cell == first || (cell - first) % columns == 0) {
+            if (cell != first) std::cout << '\n';
+            std::cout << Format("%04X:", static_cast<unsigned>(state.start + cell));
+        }
+        std::cout << ' ' << memory.CellText(grid, cell);
     }
+    std::cout << '\n';
     return true;
 }
 
@@ -130,6 +153,8 @@ void DebugConsole::PrintWatches() {
 bool DebugConsole::Watch(const Args& args) {
     if (args.size() > 1) return Error("usage: watch [NAME]");
     if (args.size() == 1) {  // "watch NAME" twice lists it once
+        // A name the program does not define would show nothing but its name: say so instead.
+        if (!views_.Watch().Knows(args[0])) return Error("no symbol " + args[0] + " in the program");
         auto& list = project_.Watches()[0];
         auto same = [&](const _WATCH& w) { return w.expression == args[0]; };
         if (std::none_of(list.begin(), list.end(), same)) list.push_back({args[0], 0});
@@ -144,11 +169,20 @@ bool DebugConsole::Set(const Args& args) {
     int rc = kViewRefused;
     if (args.size() == 3 && args[0] == "register") {
         const auto& rows = views_.Registers().Rows();
-        for (std::size_t i = 0; i < rows.size(); ++i)
-            if (EqualsNoCase(rows[i].name, args[1])) rc = views_.WriteRegister(i, args[2]);
+        bool found = false;
+        for (std::size_t i = 0; i < rows.size() && !found; ++i) {
+            if (!RegisterNamed(rows[i].name, args[1])) continue;
+            found = true;
+            rc = views_.WriteRegister(i, args[2]);
+        }
+        if (!found) {
+            std::string names;
+            for (const RegisterRow& r : rows) names += (names.empty() ? "" : " ") + r.name;
+            return Error("no register " + args[1] + " (registers: " + names + ")");
+        }
     } else if (args.size() == 4 && args[0] == "memory") {
         std::optional<MemoryGrid> named = GridNamed(args[1]);
-        std::optional<uint32_t> at = Number(args[2]);
+        std::optional<uint32_t> at = HexNumber(args[2]);
         if (!named || !at) return Error(kUsage);
         MemoryGrid grid = *named;
         uint32_t address = *at, start = views_.Memory().Grid(grid).start;

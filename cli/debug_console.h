@@ -3,8 +3,10 @@
 // prints "file:line" whenever the program stops on another line. The views (registers, stack,
 // memory, watches) are the IDE's view data printed as text.
 //
-// Execute returns false for "quit"; a command that cannot run prints why on stderr and makes
-// the exit status 1, and the session goes on with the next line.
+// Execute returns false for "quit"; a command that cannot run prints why on stderr and the
+// session goes on with the next line. The exit status is that of the last command run: 1 when
+// it failed (a script that ends in a failure fails), 0 when it succeeded, whatever failed
+// before it. Addresses and values of memory, registers and watches are hexadecimal.
 #pragma once
 
 #include <optional>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "cli/update_notice.h"
 #include "ide/debuginfo/cdebugger_format.h"
 #include "ide/emulator/cemulator.h"
 #include "ide/emulator/debug_session.h"
@@ -84,6 +87,7 @@ private:
     ConsoleDebugUi ui_;
     DebugSession session_;
     DebugViews views_;
+    UpdateNotice notice_;
     int waitMs_;
     bool failed_ = false;
 };

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the IDE under Xvfb on a copy of a sample project, builds it and saves a screenshot of
-# the main window, once in English and once in Chinese.
+# the main window, once in English and once in Chinese; then, with a simulated emulator
+# (qx-devsim), a halted debug session of the Counter16 sample with the four debug views
+# (ide-debug-en.png, ide-debug-zh.png).
 #   scripts/screenshot-ide.sh [SAMPLE_INSTALLATION] [OUTPUT_DIR]
 # Defaults: build/sample (or the newest build*/sample holding IDE) and screenshots/.
 set -euo pipefail
@@ -42,3 +44,23 @@ for lang in en zh; do
         "$sample/IDE" --install "$sample" --screenshot "$out/ide-$lang.png" "${args[@]}"
     echo "$out/ide-$lang.png"
 done
+
+# A halted debug session against the simulated emulator.
+counter="$sample/samples/Counter16"
+if [ -d "$counter" ] && [ -x "$sample/qx-devsim" ]; then
+    cp -r "$counter" "$work/Counter16"
+    export QX_DEVSIM_DIR="$work/dev" QX_HID_BACKENDS=sim
+    "$sample/qx-devsim" --dir "$work/dev" --no-state --install "$sample" --device 'emulator:reply_us=0' \
+        > "$work/devsim.log" 2>&1 &
+    devsim=$!
+    trap 'kill "$devsim" 2>/dev/null || true; rm -rf "$work"' EXIT
+    for _ in $(seq 50); do [ -e "$work/dev" ] && break; sleep 0.1; done
+    for lang in en zh; do
+        config="$work/config-$lang"
+        XDG_CONFIG_HOME="$config" QX_DOCUMENTS_DIR="$work/docs" \
+            xvfb-run -a -s "-screen 0 1400x900x24" \
+            "$sample/IDE" --install "$sample" --screenshot "$out/ide-debug-$lang.png" --build --debug-session \
+            --watch count "$work/Counter16/Counter16.prj" "$work/Counter16/main.asm"
+        echo "$out/ide-debug-$lang.png"
+    done
+fi

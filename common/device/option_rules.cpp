@@ -121,14 +121,18 @@ std::vector<ChoiceRef> HiddenChoicesAfter(const std::vector<stru_OptInfo>& words
 
 namespace {
 
-// The choice of words[w].items[i] that matches the item's current field value, or null.
-const stru_ItemDetailInfo* MatchingChoice(const std::vector<stru_OptInfo>& words,
-                                          std::span<const uint8_t> values, std::size_t w, std::size_t i) {
-    if (w >= words.size() || i >= words[w].items.size()) return nullptr;
+// Every choice of words[w].items[i] whose value equals the item's current field value (a
+// catalogue may list one value under several settings).
+std::vector<const stru_ItemDetailInfo*> MatchingChoices(const std::vector<stru_OptInfo>& words,
+                                                        std::span<const uint8_t> values, std::size_t w, std::size_t i) {
+    std::vector<const stru_ItemDetailInfo*> found;
+    if (w >= words.size() || i >= words[w].items.size()) return found;
     const stru_ItemInfo& item = words[w].items[i];
     uint16_t value = w < values.size() ? values[w] : 0;
-    int c = ChoiceOfValue(item, FieldValue(value, item));
-    return c < 0 ? nullptr : &item.details[static_cast<std::size_t>(c)];
+    int field = FieldValue(value, item);
+    for (const stru_ItemDetailInfo& detail : item.details)
+        if (detail.value == field) found.push_back(&detail);
+    return found;
 }
 
 }  // namespace
@@ -138,13 +142,13 @@ bool IsResetAddressOf(const std::vector<stru_OptInfo>& words, std::span<const ui
     for (std::size_t w = 0; w < words.size(); ++w) {
         for (std::size_t i = 0; i < words[w].items.size(); ++i) {
             if (words[w].items[i].resetBit != 1) continue;
-            const stru_ItemDetailInfo* choice = MatchingChoice(words, values, w, i);
-            if (!choice) continue;
-            if (choice->resetType == 0 && choice->resetVal == address) return true;
-            if (choice->resetType == 1) {
-                const stru_ItemDetailInfo* other =
-                    MatchingChoice(words, values, choice->resetOption, choice->resetItem);
-                if (other && other->resetVal == address) return true;
+            for (const stru_ItemDetailInfo* choice : MatchingChoices(words, values, w, i)) {
+                if (choice->resetType == 0 && choice->resetVal == address) return true;
+                if (choice->resetType != 1) continue;
+                auto others = MatchingChoices(words, values, static_cast<std::size_t>(choice->resetOption),
+                                              static_cast<std::size_t>(choice->resetItem));
+                for (const stru_ItemDetailInfo* other : others)
+                    if (other->resetVal == address) return true;
             }
         }
     }

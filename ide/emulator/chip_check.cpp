@@ -2,6 +2,7 @@
 // the blank word or the program image, then the configuration words.
 #include <algorithm>
 #include <array>
+#include <map>
 
 #include "common/text/text.h"
 #include "ide/emulator/chip_chunks.h"
@@ -24,7 +25,8 @@ bool ChipOperations::OpenForCheck(const char* identityFailedKey) {
     int result = PrepareChip(IdentityUse::ChipCheck, reply);
     if (result == kConnectBadPassword) return false;
     if (result != 0) {
-        PrintIdentity(reply);
+        if (result != kEmuFailed) PrintIdentity(reply);
+        IdentityFailureBox(result);
         Print(Text(identityFailedKey));
         return false;
     }
@@ -104,7 +106,10 @@ bool ChipOperations::Verify(const std::vector<uint8_t>& image) {
                 return mismatch(static_cast<unsigned>((k * kEmuChunk + i) / 2), &buf[i], &image[k * kEmuChunk + i]);
         Progress(static_cast<int>(k));
     }
-    const auto& values = device_.option.values;
+    // A configuration word holds option bytes 2n and 2n + 1; each byte programming wrote must
+    // read back as written (bytes it did not write are not compared).
+    std::map<uint32_t, uint8_t> written;
+    for (const OptionByte& b : ProgrammedOptionBytes(device_, true)) written[b.address] = b.value;
     for (int n = 0; n < kVerifyConfigWords && 2 * n < device_.option.optWords; ++n) {
         if (emu_.ReadMemoryBlock(kEmuOptionBase + n, buf.data(), 2) != 0) {
             ErrorBox(Text("chipops.usb_connect_error"));
@@ -112,8 +117,10 @@ bool ChipOperations::Verify(const std::vector<uint8_t>& image) {
             Wait(kAbortPauseMs);
             return failed(false);
         }
-        if (buf[0] != values[2 * n] || buf[1] != values[2 * n + 1])
-            return mismatch(kEmuOptionBase + n, buf.data(), &values[2 * n]);
+        std::array<uint8_t, 2> want = {buf[0], buf[1]};
+        for (std::size_t i = 0; i < 2; ++i)
+            if (auto it = written.find(kEmuOptionBase + 2 * n + i); it != written.end()) want[i] = it->second;
+        if (buf[0] != want[0] || buf[1] != want[1]) return mismatch(kEmuOptionBase + n, buf.data(), want.data());
         Print(TextF("chipops.config_bit", n, buf[1], buf[0]));
     }
     emu_.Close();

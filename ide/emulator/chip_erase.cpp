@@ -30,7 +30,8 @@ bool ChipOperations::Erase(const std::vector<uint8_t>& image) {
     int result = PrepareChip(IdentityUse::Emulator, reply);
     if (result == kConnectBadPassword) return false;
     if (result != 0) {
-        ErrorBox(Text("chipops.oscillator_error"));
+        IdentityFailureBox(result);
+        Print(Text("chipops.erase_failed"));
         return false;
     }
     // Any password stops the erase, even the one the project knows.

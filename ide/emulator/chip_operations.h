@@ -35,6 +35,19 @@ uint32_t ProgrammingOptionAddress(uint32_t address);
 // the first chunk).
 uint16_t UnsentChunkAddress(std::size_t chunk);
 
+// One byte of the option area as download (programming = false) or programming writes it.
+struct OptionByte {
+    uint32_t address = 0;
+    uint8_t value = 0;
+};
+// The option bytes in write order: each option word less than 0x20 above the option start at its
+// own address (programming: lowered above 0x9000; bit 7 of 0x8003 cleared when programming, set
+// when downloading, for memory-type classes 1 and 4), or for class 3 with a password the whole
+// area of Class3OptionArea from the option start. Verify compares against the same bytes.
+std::vector<OptionByte> ProgrammedOptionBytes(const CDevice& device, bool programming);
+// Class 3 keeps options and password in one area of W bytes (the last bytes the password).
+std::vector<uint8_t> Class3OptionArea(const CDevice& device);
+
 class ChipOperations {
 public:
     ChipOperations(CEmulator& emulator, CDevice& device, Host& host)
@@ -71,6 +84,9 @@ private:
     // result of ConnectChipCheck; result 1 has shown "Chip Password Error!".
     int PrepareChip(IdentityUse use, ChipIdentityReply& reply);
     void PrintIdentity(const ChipIdentityReply& reply);
+    // The box that names why the identity check failed (result not 0 or 1): no emulator
+    // answered, no chip (or a bad contact), or a chip that does not answer as the device.
+    void IdentityFailureBox(int result);
     // Download and programming only; false when the operation is refused (box shown).
     bool FirmwareGate();
     // The password area: 0 = blank or Pass_OLD, 1 = another password, -2 = unreadable.
@@ -85,7 +101,6 @@ private:
     bool WriteCode(Target target, const std::vector<uint8_t>& image, const WriteTexts& texts);
     bool WriteEeprom(const WriteTexts& texts);
     bool WriteOptionArea(Target target, const WriteTexts& texts);
-    bool WriteClass3OptionArea(uint32_t start, const WriteTexts& texts);
     bool WriteBytes(uint32_t address, const std::vector<uint8_t>& bytes, const char* failureKey);
     // The ADDR/ChipData/BufferData line of a failed write of `n` bytes at `address`.
     void PrintWriteFailure(int rc, uint32_t address, const uint8_t* data, std::size_t n, const WriteFailure& failure);

@@ -56,6 +56,16 @@ int ChipOperations::PrepareChip(IdentityUse use, ChipIdentityReply& reply) {
     return result;
 }
 
+void ChipOperations::IdentityFailureBox(int result) {
+    if (result == kEmuFailed) {
+        PlainBox(Text("chipops.no_emulator"));
+    } else if (result == kConnectNoChip) {
+        ErrorBox(Text("chipops.chip_unconnected"));
+    } else {
+        ErrorBox(TextF("chipops.chip_mismatch", device_.catalogueName.c_str()));
+    }
+}
+
 void ChipOperations::PrintIdentity(const ChipIdentityReply& reply) {
     Print(TextF("chipops.identity", reply.id[2], reply.id[1], reply.id[3]));
 }

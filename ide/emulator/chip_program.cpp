@@ -79,13 +79,9 @@ bool ChipOperations::LoadProgram(Target target, const std::vector<uint8_t>& imag
     ChipIdentityReply reply;
     int result = PrepareChip(download ? IdentityUse::Emulator : IdentityUse::ChipCheck, reply);
     if (result == kConnectBadPassword) return false;
-    if (result == kConnectNoChip && download) {
-        ErrorBox(Text("chipops.chip_unconnected"));
-        return false;
-    }
     if (result != 0) {
-        PrintIdentity(reply);
-        ErrorBox(Text("ide.10004"));
+        if (result != kEmuFailed && result != kConnectNoChip) PrintIdentity(reply);
+        IdentityFailureBox(result);
         Print(Text(download ? "chipops.download_failed_identity" : "chipops.program_failed_identity"));
         return false;
     }
@@ -136,42 +132,58 @@ bool ChipOperations::WriteEeprom(const WriteTexts& texts) {
     return WriteBytes(2 * static_cast<uint32_t>(device_.eeprom.start), cells, texts.failed);
 }
 
-bool ChipOperations::WriteOptionArea(Target target, const WriteTexts& texts) {
-    const bool programming = target == Target::Program;
+std::vector<OptionByte> ProgrammedOptionBytes(const CDevice& device, bool programming) {
     auto place = [&](uint32_t address) { return programming ? ProgrammingOptionAddress(address) : address; };
-    const uint32_t start = place(static_cast<uint32_t>(device_.option.optStart));
-    const uint8_t memClass = MemoryTypeClass(device_);
-    if (device_.password.passWDEn != 0 && memClass == 3) return WriteClass3OptionArea(start, texts);
-    for (int w = 0; w < device_.option.optWords && w < kMaxOptionWords; ++w) {
-        uint32_t address = place(device_.option.addresses[w]);
-        if (!InOptionSpan(address, start)) continue;
-        uint8_t value = device_.option.values[w];
-        if (device_.option.addresses[w] == kBit7Option && (memClass == 1 || memClass == 4))
-            value = programming ? value & 0x7F : value | 0x80;
-        if (!WriteBytes(address, {value}, texts.failed)) return false;
+    const uint32_t start = place(static_cast<uint32_t>(device.option.optStart));
+    const uint8_t memClass = MemoryTypeClass(device);
+    std::vector<OptionByte> bytes;
+    if (device.password.passWDEn != 0 && memClass == 3) {
+        std::vector<uint8_t> area = Class3OptionArea(device);
+        for (std::size_t i = 0; i < area.size(); ++i) bytes.push_back({start + static_cast<uint32_t>(i), area[i]});
+        return bytes;
     }
-    if (device_.password.passWDEn == 0) return true;
-    return WriteBytes(kEmuPasswordBase, NewPasswordBytes(device_.password), texts.passwordFailed);
+    for (int w = 0; w < device.option.optWords && w < kMaxOptionWords; ++w) {
+        uint32_t address = place(device.option.addresses[w]);
+        if (!InOptionSpan(address, start)) continue;
+        uint8_t value = device.option.values[w];
+        if (device.option.addresses[w] == kBit7Option && (memClass == 1 || memClass == 4))
+            value = programming ? value & 0x7F : value | 0x80;
+        bytes.push_back({address, value});
+    }
+    return bytes;
 }
 
 // Class 3 keeps options and password in one area of W bytes: word pairs (0xFF, high byte of the
 // blank option word), the option values at their offsets, the password in the last bytes.
-bool ChipOperations::WriteClass3OptionArea(uint32_t start, const WriteTexts& texts) {
-    const auto& header = device_.option.header;
+std::vector<uint8_t> Class3OptionArea(const CDevice& device) {
+    const auto& header = device.option.header;
     std::vector<uint8_t> area(header[kOptionLengthAt] | header[kOptionLengthAt + 1] << 8);
-    const int width = std::clamp(device_.option.bitWidth, 0, 16);
+    const int width = std::clamp(device.option.bitWidth, 0, 16);
     const auto high = static_cast<uint8_t>(((1u << width) - 1) >> 8);
     for (std::size_t i = 0; i < area.size(); ++i) area[i] = i % 2 ? high : 0xFF;
-    const uint32_t optStart = static_cast<uint32_t>(device_.option.optStart);
-    for (int w = 0; w < device_.option.optWords && w < kMaxOptionWords; ++w) {
-        uint32_t address = device_.option.addresses[w];
+    const uint32_t optStart = static_cast<uint32_t>(device.option.optStart);
+    for (int w = 0; w < device.option.optWords && w < kMaxOptionWords; ++w) {
+        uint32_t address = device.option.addresses[w];
         if (InOptionSpan(address, optStart) && address - optStart < area.size())
-            area[address - optStart] = device_.option.values[w];
+            area[address - optStart] = device.option.values[w];
     }
-    std::vector<uint8_t> password = NewPasswordBytes(device_.password);
+    std::vector<uint8_t> password = NewPasswordBytes(device.password);
     std::size_t n = std::min(password.size(), area.size());
     std::copy_n(password.begin(), n, area.end() - static_cast<std::ptrdiff_t>(n));
-    return WriteBytes(start, area, texts.passwordFailed);
+    return area;
+}
+
+bool ChipOperations::WriteOptionArea(Target target, const WriteTexts& texts) {
+    const bool programming = target == Target::Program;
+    if (device_.password.passWDEn != 0 && MemoryTypeClass(device_) == 3) {
+        uint32_t start = static_cast<uint32_t>(device_.option.optStart);
+        return WriteBytes(programming ? ProgrammingOptionAddress(start) : start, Class3OptionArea(device_),
+                          texts.passwordFailed);
+    }
+    for (const OptionByte& b : ProgrammedOptionBytes(device_, programming))
+        if (!WriteBytes(b.address, {b.value}, texts.failed)) return false;
+    if (device_.password.passWDEn == 0) return true;
+    return WriteBytes(kEmuPasswordBase, NewPasswordBytes(device_.password), texts.passwordFailed);
 }
 
 // Strictly request/reply writes in 32-byte chunks; a failure prints its reply and `failureKey`.
@@ -216,7 +228,8 @@ bool ChipOperations::SendPostProgramming() {
 
 bool ChipOperations::SetBreakpoints(const std::vector<_BREAKPOINT>& breakpoints) {
     if (emu_.ClearAllBreakpoints() == kEmuFailed) return false;  // "Download code error8!" shown
-    for (const _BREAKPOINT& bp : breakpoints) emu_.SetBreakpoint(bp.address);
+    for (const _BREAKPOINT& bp : breakpoints)
+        if (bp.enabled) emu_.SetBreakpoint(bp.address);  // a disabled one must not stop the program
     return true;
 }
 

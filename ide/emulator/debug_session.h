@@ -127,7 +127,7 @@ private:
     bool StepIntoRoutine(bool over);
     bool StepOutRoutine();
     bool HaltRoutine();
-    bool StepToSourceLine(uint32_t pc);
+    bool StepToSourceLine(uint32_t pc, bool over = false);
     bool TargetLost(uint32_t pc);
     void RunStepCommand(StepKind kind);
     bool RepeatLastStep();

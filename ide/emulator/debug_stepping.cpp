@@ -17,10 +17,15 @@ bool DebugSession::TargetLost(uint32_t pc) {
     return true;
 }
 
-// Inside an opening: Step Into until the program counter has a source line.
-bool DebugSession::StepToSourceLine(uint32_t pc) {
+// Inside an opening: steps until the program counter has a source line. Step Over keeps
+// stepping over, so calls made from code without lines are not entered.
+bool DebugSession::StepToSourceLine(uint32_t pc, bool over) {
     for (int steps = 0; tables_.FindLine(pc).line < 0 && steps < stepLimit_; ++steps) {
-        emu_.StepInto(pc);  // a failed transfer reports the lost-target value
+        if (over) {
+            emu_.StepOver(pc);  // a failed transfer reports the lost-target value
+        } else {
+            emu_.StepInto(pc);
+        }
         if (TargetLost(pc)) return false;
     }
     return true;
@@ -34,7 +39,7 @@ bool DebugSession::StepIntoRoutine(bool over) {
     } else {
         emu_.StepInto(pc);
     }
-    bool ok = !TargetLost(pc) && StepToSourceLine(pc);
+    bool ok = !TargetLost(pc) && StepToSourceLine(pc, over);
     emu_.SetState(DebugState::Running);
     emu_.Close();
     return ok;

@@ -37,10 +37,7 @@ CIDEView::CIDEView(QWidget* parent) : QWidget(parent), wnd_(new CScintillaWnd(th
         int line = static_cast<int>(wnd_->Send(S::SCI_LINEFROMPOSITION, pos));
         if (margin == 2 && (wnd_->Send(S::SCI_GETFOLDLEVEL, line) & S::SC_FOLDLEVELHEADERFLAG))
             wnd_->Send(S::SCI_TOGGLEFOLD, line);
-        if (margin == 1) {
-            ToggleBreakpoint(line);
-            emit breakpointToggled(line);
-        }
+        if (margin == 1) emit breakpointClicked(line);  // the debug session decides
     });
     wnd_->Send(S::SCI_SETMOUSEDWELLTIME, kHoverDwellMs);
     connect(wnd_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int, int) { OnDwellStart(position); });

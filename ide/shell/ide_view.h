@@ -67,7 +67,6 @@ public:
     // Breakpoints as (0-based line, enabled); lines beyond the text are dropped.
     void SetBreakpoints(const std::vector<std::pair<int, bool>>& lines);
     std::vector<std::pair<int, bool>> Breakpoints() const;
-    void ToggleBreakpoint(int line);
     void GotoLineMarked(int line, unsigned mask);
     // Removes the position marker an output line's jump left (a new build starts afresh).
     void ClearPositionMarker();
@@ -85,7 +84,8 @@ signals:
     void modifiedChanged(bool modified);
     void caretMoved(int line, int column);  // 1-based
     void fileTick(CIDEView* view);
-    void breakpointToggled(int line);
+    // A click in the breakpoint margin (0-based line); the view itself changes nothing.
+    void breakpointClicked(int line);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;

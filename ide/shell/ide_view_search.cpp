@@ -90,16 +90,6 @@ std::vector<std::pair<int, bool>> CIDEView::Breakpoints() const {
     return out;
 }
 
-void CIDEView::ToggleBreakpoint(int line) {
-    unsigned bits = wnd_->MarkerBits(line);
-    if (bits & 3u) {
-        wnd_->Send(S::SCI_MARKERDELETE, line, kMarkerBreakpoint);
-        wnd_->Send(S::SCI_MARKERDELETE, line, kMarkerDisabledBreakpoint);
-    } else {
-        wnd_->SetMarker(line, kMarkerBreakpoint);
-    }
-}
-
 void CIDEView::ClearPositionMarker() { wnd_->Send(S::SCI_MARKERDELETEALL, kMarkerPosition); }
 
 bool CIDEView::HasPositionMarker() const {

@@ -5,6 +5,9 @@
 //   --screenshot F  after start-up, save a picture of the main window to F and quit
 //   --startup-time  once the main window is shown and idle, print "startup-ms <ms since start>"
 //                   and quit (the start-up benchmark, bench/ide_startup_bench.py)
+//   --debug-session with --screenshot: download the project, show the four debug views, step
+//                   over a few lines and take the picture while the program is halted
+//   --watch NAME    with --debug-session: a name for the watch view (repeatable)
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
@@ -14,8 +17,10 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTranslator>
+#include <algorithm>
 #include <cstdio>
 
+#include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_icons.h"
 
@@ -31,7 +36,9 @@ int main(int argc, char** argv) {
     QCommandLineOption shotOpt(QStringLiteral("screenshot"), QStringLiteral("save a screenshot and quit"), QStringLiteral("file"));
     QCommandLineOption buildOpt(QStringLiteral("build"), QStringLiteral("build the project before the screenshot"));
     QCommandLineOption timeOpt(QStringLiteral("startup-time"), QStringLiteral("print the start-up time and quit"));
-    parser.addOptions({installOpt, shotOpt, buildOpt, timeOpt});
+    QCommandLineOption debugOpt(QStringLiteral("debug-session"), QStringLiteral("screenshot of a halted debug session"));
+    QCommandLineOption watchOpt(QStringLiteral("watch"), QStringLiteral("a watched name"), QStringLiteral("name"));
+    parser.addOptions({installOpt, shotOpt, buildOpt, timeOpt, debugOpt, watchOpt});
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("projects or source files to open"));
     parser.process(app);
     QString install = parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath();
@@ -60,11 +67,37 @@ int main(int argc, char** argv) {
     if (parser.isSet(shotOpt)) {
         QString shot = parser.value(shotOpt);
         bool build = parser.isSet(buildOpt);
-        QTimer::singleShot(800, &frame, [&frame, shot, build] {
+        bool debug = parser.isSet(debugOpt);
+        QStringList watches = parser.values(watchOpt);
+        QTimer::singleShot(800, &frame, [&frame, shot, build, debug, watches] {
             if (build) frame.RunBuild(qx::ID_BUILD);
-            QTimer::singleShot(500, &frame, [&frame, shot] {
+            int wait = 500;
+            if (debug) {
+                auto& list = frame.project().Watches()[0];
+                for (const QString& w : watches)
+                    if (std::none_of(list.begin(), list.end(), [&](const auto& e) { return e.expression == w.toStdString(); }))
+                        list.push_back({w.toStdString(), 0});
+                frame.UpdateCommandUI();
+                frame.action(qx::ID_DOWNLOAD)->trigger();
+                // The views debugging shows are the user's choice (none at first): show all four.
+                frame.UpdateCommandUI();
+                for (int id : {qx::ID_VIEW_REGISTER, qx::ID_VIEW_STACK, qx::ID_VIEW_MEMORY, qx::ID_VIEW_WATCH})
+                    if (!frame.action(id)->isChecked()) frame.action(id)->trigger();
+                auto* memory = frame.debug().memoryPane();
+                memory->setCurrentWidget(memory->GridTable(qx::MemoryGrid::Data));
+                for (int step = 1; step <= 4; ++step) {
+                    QTimer::singleShot(300 * step, &frame, [&frame] {
+                        frame.UpdateCommandUI();
+                        frame.action(qx::ID_STEP_OVER)->trigger();
+                    });
+                }
+                wait = 1800;
+            }
+            QTimer::singleShot(wait, &frame, [&frame, shot] {
                 frame.grab().save(shot);
                 frame.SetQuiet(true);
+                frame.UpdateCommandUI();
+                if (frame.action(qx::ID_STOP_DEBUG)->isEnabled()) frame.action(qx::ID_STOP_DEBUG)->trigger();
                 frame.close();
             });
         });

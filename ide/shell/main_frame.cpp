@@ -14,6 +14,7 @@
 #include "common/ini/ini.h"
 #include "common/ui/config_grid.h"
 #include "common/ui/option_model.h"
+#include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/file_view.h"
 #include "ide/shell/find_dialogs.h"
 #include "ide/shell/shell_dialogs.h"
@@ -64,6 +65,8 @@ CMainFrame::CMainFrame(CIDEApp& app, QWidget* parent)
     CreateFirmwareCommands();
     host_.SetOutput(output_);
     host_.SetProgress(progress_);
+    host_.SetStatePane(status_[3]);
+    debug_ = std::make_unique<CDebugFrame>(*this);
     RestoreLayout();
     UpdateTitle();
     auto* timer = new QTimer(this);
@@ -72,7 +75,7 @@ CMainFrame::CMainFrame(CIDEApp& app, QWidget* parent)
     UpdateCommandUI();
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame() { debug_.reset(); }
 
 void CMainFrame::SetQuiet(bool quiet) {
     quiet_ = quiet;
@@ -165,6 +168,7 @@ void CMainFrame::RefreshStatusBar() {
     QString config = project_->IsOpen() ? QString::fromStdString(ConfigStatusText(device)) : QString();
     status_[5]->setText(config);
     status_[5]->setVisible(!config.isEmpty());
+    if (debug_) debug_->DeviceMaybeChanged();
 }
 
 void CMainFrame::FillConfigurationPane() {
@@ -215,7 +219,10 @@ void CMainFrame::UpdateTitle() {
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // The emulated program never runs in this version, so closing is never refused here.
+    if (debug_->RefuseClose()) {
+        event->ignore();
+        return;
+    }
     if (project_->IsOpen() && !CloseProject()) {
         event->ignore();
         return;

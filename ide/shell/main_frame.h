@@ -25,6 +25,7 @@ class QMenu;
 
 namespace qx {
 
+class CDebugFrame;
 class CFileView;
 class ConfigGrid;
 class CFindReplaceDlg;
@@ -48,9 +49,12 @@ enum Cmd : int {
     ID_ADD_FILE = 32800, ID_REMOVE_FILE = 32801, ID_PROJECT_SETTING = 32802, ID_PARA_SETTING = 32803,
     ID_COMPILER_SELECT = 32804,
     ID_BUILD = 32797, ID_BUILD_ALL = 32798, ID_CREATE_LIBRARY = 32840, ID_CLEAN = 32796,
-    ID_DOWNLOAD = 32805, ID_RUN = 32806, ID_HALT = 32807, ID_STEP_INTO = 32808, ID_STEP_OVER = 32809,
-    ID_STEP_OUT = 32810, ID_RUN_TO_CURSOR = 32811, ID_RESET = 32812, ID_STOP_DEBUG = 32813, ID_CLEAR_MEMORY = 32814,
-    ID_PROGRAM_IC = 32815, ID_VERIFY_IC = 32816, ID_BLANK_CHECK_IC = 32817, ID_ERASE_CHECK_IC = 32818,
+    // The debug commands carry the session's ids (DebugCommand).
+    ID_DOWNLOAD = 32818, ID_CLEAR_MEMORY = 32823, ID_RESET = 32824, ID_RUN = 32825, ID_STOP_DEBUG = 32826,
+    ID_HALT = 32827, ID_STEP_INTO = 32828, ID_STEP_OVER = 32829, ID_STEP_OUT = 32830, ID_BREAKPOINT = 32831,
+    ID_CLEAR_ALL_BREAKPOINTS = 32832, ID_RUN_TO_CURSOR = 32833, ID_TOGGLE_BREAKPOINT = 32839,
+    ID_HEX_DISPLAY = 32841, ID_CLEAR_WATCH = 32842,
+    ID_PROGRAM_IC = 32814, ID_VERIFY_IC = 32815, ID_BLANK_CHECK_IC = 32816, ID_ERASE_CHECK_IC = 32817,
     ID_CHIP_SELECT = 32834, ID_CHIP_CONFIGURATION = 32835, ID_CHIP_PASSWORD = 32848,
     ID_LANGUAGE = 32819, ID_APP_ABOUT = 57664, ID_VIEW_DOCUMENT = 32820, ID_FIRMWARE_VERSION = 32837,
     ID_FIRMWARE_UPDATE = 32838,
@@ -58,6 +62,8 @@ enum Cmd : int {
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
+    friend class CDebugFrame;  // the debugging side drives the editors, panes and status bar
+
 public:
     explicit CMainFrame(CIDEApp& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
@@ -100,6 +106,8 @@ public:
     // The hover-tip values of every editor window, open now or later (empty: no tips).
     void SetHoverProvider(CIDEView::HoverProvider provider);
     TouchNoticeTasks& touchTasks() { return *touchTasks_; }
+    // Debugging and chip programming (ide/shell/debug).
+    CDebugFrame& debug() { return *debug_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -191,6 +199,7 @@ private:
     CIDEView::HoverProvider hoverProvider_;
     TouchFetch touchFetch_;
     std::unique_ptr<TouchNoticeTasks> touchTasks_;
+    std::unique_ptr<CDebugFrame> debug_;
     bool quiet_ = false;
 };
 

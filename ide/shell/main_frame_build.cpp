@@ -4,6 +4,7 @@
 #include <QDockWidget>
 
 #include "ide/build/code_generator.h"
+#include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/settings_dialog.h"
 
@@ -11,6 +12,8 @@ namespace qx {
 
 void CMainFrame::RunBuild(int command) {
     if (!project_->IsOpen()) return;
+    // Build while debugging stops the target and leaves debugging first.
+    if (command == ID_BUILD) debug_->LeaveForBuild();
     bool needsFiles = command != ID_BUILD_ALL;
     if (needsFiles && project_->FileCount() == 0) return;
     if (command == ID_CLEAN) {

@@ -6,6 +6,7 @@
 
 #include "ide/shell/core/recent_files.h"
 #include "common/ui/qt_text.h"
+#include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
 
 namespace qx {
@@ -78,6 +79,7 @@ void CMainFrame::WireView(CIDEView* view) {
         if (view == ActiveView()) status_[7]->setText(QString::fromStdString(TextF("shell.ln_col", line, col)));
     });
     connect(view, &CIDEView::fileTick, this, &CMainFrame::OnFileTick);
+    connect(view, &CIDEView::breakpointClicked, this, [this, view](int line) { debug_->OnMarginClick(view, line); });
     view->wnd()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view->wnd(), &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
         ShowEditorMenu(view, view->wnd()->mapToGlobal(pos));

@@ -123,7 +123,13 @@ void CMainFrame::OnAbout() {
 
 void CMainFrame::OnViewDocument() {
     fs::path manual = ResolveCaseInsensitive(app_.install() / "Manual");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(manual.string())));
+    std::error_code ec;
+    if (!fs::is_directory(manual, ec)) {
+        host_.Info(TextF("help.manual_missing", manual.string().c_str()));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(manual.string()))))
+        host_.Info(TextF("help.manual_not_opened", manual.string().c_str()));
 }
 
 }  // namespace qx

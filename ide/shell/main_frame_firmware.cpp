@@ -53,8 +53,11 @@ void CMainFrame::CreateFirmwareCommands() {
         CEmulator emulator(IdeDeviceTable(app_.settings()), project_->Device(), host_);
         ShowFirmwareVersion(emulator, project_->Device(), host_);
     });
-    connect(actions_[ID_FIRMWARE_UPDATE], &QAction::triggered, this,
-            [this] { LaunchFirmwareUpgrade(app_.install(), host_); });
+    connect(actions_[ID_FIRMWARE_UPDATE], &QAction::triggered, this, [this] {
+        // Doing nothing at all would leave the user guessing: say where the tool belongs.
+        if (LaunchFirmwareUpgrade(app_.install(), host_) == UpgradeLaunch::NotFound)
+            host_.Info(Text("firmware.upgrade_missing"));
+    });
 }
 
 }  // namespace qx

@@ -7,6 +7,7 @@
 #include "ide/project/recent_projects.h"
 #include "common/ui/qt_text.h"
 #include "ide/shell/core/recent_files.h"
+#include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_icons.h"
 
@@ -124,18 +125,27 @@ void CMainFrame::CreateActions() {
         Add(id, key, icon);
         connect(actions_[id], &QAction::triggered, this, [this, i = id] { RunBuild(i); });
     }
-    // Places of the debugging and programming commands; they come with the emulator.
+    // The debugging and programming commands; CDebugFrame serves them and sets their states.
+    const std::tuple<int, const char*, const char*, const char*> debugging[] = {
+        {ID_DOWNLOAD, "menu.download", "download", nullptr}, {ID_RUN, "menu.run", "run", nullptr},
+        {ID_HALT, "menu.halt", "halt", nullptr}, {ID_STEP_INTO, "menu.step_into", "stepinto", nullptr},
+        {ID_STEP_OVER, "menu.step_over", "stepover", nullptr}, {ID_STEP_OUT, "menu.step_out", "stepout", "Shift+F11"},
+        {ID_RUN_TO_CURSOR, "menu.run_to_cursor", nullptr, "Ctrl+F10"}, {ID_RESET, "menu.reset", "reset", nullptr},
+        {ID_STOP_DEBUG, "menu.stop_debug", "stop", "Shift+F5"}, {ID_CLEAR_MEMORY, "menu.clear_memory", nullptr, nullptr},
+        {ID_BREAKPOINT, "menu.breakpoint", nullptr, nullptr},
+        {ID_CLEAR_ALL_BREAKPOINTS, "menu.clear_all_breakpoints", nullptr, "Ctrl+Shift+F9"},
+        {ID_TOGGLE_BREAKPOINT, "menu.toggle_breakpoint", nullptr, nullptr},
+        {ID_CLEAR_WATCH, "views.clear_all", nullptr, nullptr}, {ID_HEX_DISPLAY, "views.hex_display", nullptr, nullptr},
+        {ID_PROGRAM_IC, "menu.program_ic", nullptr, nullptr}, {ID_VERIFY_IC, "menu.verify_ic", nullptr, nullptr},
+        {ID_BLANK_CHECK_IC, "menu.blank_check_ic", nullptr, nullptr},
+        {ID_ERASE_CHECK_IC, "menu.erase_check_ic", nullptr, nullptr}, {ID_ADD_WATCH, "menu.add_watch", nullptr, nullptr},
+        {ID_VIEW_REGISTER, "menu.register_view", nullptr, nullptr}, {ID_VIEW_STACK, "menu.stack_view", nullptr, nullptr},
+        {ID_VIEW_MEMORY, "menu.memory_view", nullptr, nullptr}, {ID_VIEW_WATCH, "menu.watch_view", nullptr, nullptr}};
+    for (auto [id, key, icon, keys] : debugging) Add(id, key, icon, keys ? QString::fromLatin1(keys) : QString());
+    // Stop also answers to Ctrl+F5.
+    actions_[ID_STOP_DEBUG]->setShortcuts({QKeySequence(QStringLiteral("Shift+F5")), QKeySequence(QStringLiteral("Ctrl+F5"))});
     const std::tuple<int, const char*, const char*> later[] = {
-        {ID_DOWNLOAD, "menu.download", "download"}, {ID_RUN, "menu.run", "run"}, {ID_HALT, "menu.halt", "halt"},
-        {ID_STEP_INTO, "menu.step_into", "stepinto"}, {ID_STEP_OVER, "menu.step_over", "stepover"},
-        {ID_STEP_OUT, "menu.step_out", "stepout"}, {ID_RUN_TO_CURSOR, "menu.run_to_cursor", nullptr},
-        {ID_RESET, "menu.reset", "reset"}, {ID_STOP_DEBUG, "menu.stop_debug", nullptr},
-        {ID_CLEAR_MEMORY, "menu.clear_memory", nullptr}, {ID_PROGRAM_IC, "menu.program_ic", nullptr},
-        {ID_VERIFY_IC, "menu.verify_ic", nullptr}, {ID_BLANK_CHECK_IC, "menu.blank_check_ic", nullptr},
-        {ID_ERASE_CHECK_IC, "menu.erase_check_ic", nullptr}, {ID_GOTO_DEFINITION, "menu.goto_definition", nullptr},
-        {ID_ADD_WATCH, "menu.add_watch", nullptr}, {ID_VIEW_REGISTER, "menu.register_view", nullptr},
-        {ID_VIEW_STACK, "menu.stack_view", nullptr}, {ID_VIEW_MEMORY, "menu.memory_view", nullptr},
-        {ID_VIEW_WATCH, "menu.watch_view", nullptr}, {ID_FIRMWARE_VERSION, "menu.firmware_version", nullptr},
+        {ID_GOTO_DEFINITION, "menu.goto_definition", nullptr}, {ID_FIRMWARE_VERSION, "menu.firmware_version", nullptr},
         {ID_FIRMWARE_UPDATE, "menu.firmware_update", nullptr}};
     for (auto [id, key, icon] : later) Add(id, key, icon)->setEnabled(false);
     const std::pair<int, QDockWidget*> docks[] = {
@@ -179,7 +189,9 @@ void CMainFrame::CreateMenus() {
                   0, ID_PROJECT_SETTING, ID_PARA_SETTING, ID_COMPILER_SELECT});
     addAll(bar->addMenu(T("menu.build")), {ID_BUILD, ID_BUILD_ALL, ID_CREATE_LIBRARY, ID_CLEAN});
     addAll(bar->addMenu(T("menu.debug")), {ID_DOWNLOAD, 0, ID_RUN, ID_HALT, ID_STEP_INTO, ID_STEP_OVER, ID_STEP_OUT,
-                                           ID_RUN_TO_CURSOR, ID_RESET, ID_STOP_DEBUG, 0, ID_CLEAR_MEMORY, ID_ADD_WATCH});
+                                           ID_RUN_TO_CURSOR, ID_RESET, ID_STOP_DEBUG, 0, ID_TOGGLE_BREAKPOINT, ID_BREAKPOINT,
+                                           ID_CLEAR_ALL_BREAKPOINTS, 0, ID_CLEAR_MEMORY, ID_ADD_WATCH, ID_CLEAR_WATCH,
+                                           ID_HEX_DISPLAY});
     addAll(bar->addMenu(T("menu.programmer")), {ID_PROGRAM_IC, ID_VERIFY_IC, ID_BLANK_CHECK_IC, ID_ERASE_CHECK_IC});
     addAll(bar->addMenu(T("config.menu")), {ID_CHIP_SELECT, ID_CHIP_CONFIGURATION, 0, ID_CHIP_PASSWORD});
     addAll(bar->addMenu(T("menu.language")), {ID_LANGUAGE});
@@ -204,7 +216,8 @@ void CMainFrame::CreateToolBars() {
     projectBar_ = make("ide.32784", "projectBar", {ID_NEW_PROJECT, ID_OPEN_PROJECT, ID_CLOSE_PROJECT, 0, ID_CHIP_SELECT,
                                                    ID_CHIP_CONFIGURATION});
     buildBar_ = make("ide.32785", "buildBar", {ID_BUILD, ID_BUILD_ALL, ID_CREATE_LIBRARY, ID_CLEAN, 0, ID_DOWNLOAD,
-                                               ID_RUN, ID_HALT, ID_STEP_INTO, ID_STEP_OVER, ID_STEP_OUT, ID_RESET});
+                                               ID_RUN, ID_HALT, ID_STEP_INTO, ID_STEP_OVER, ID_STEP_OUT, ID_RESET,
+                                               ID_STOP_DEBUG});
     actions_[ID_CREATE_LIBRARY]->setToolTip(T("menu.create_library"));
     actions_[ID_CREATE_LIBRARY]->setStatusTip(T("menu.create_library_tip"));
     const std::tuple<int, const char*, QToolBar*> bars[] = {{ID_TOOLBAR_STANDARD, "menu.toolbar_standard", standardBar_},
@@ -268,6 +281,7 @@ void CMainFrame::UpdateCommandUI() {
     actions_[ID_TOOLBAR_PROJECT]->setChecked(projectBar_->isVisible());
     actions_[ID_TOOLBAR_BUILD]->setChecked(buildBar_->isVisible());
     actions_[ID_VIEW_STATUS]->setChecked(statusBar()->isVisible());
+    if (debug_) debug_->UpdateCommandUI();
 }
 
 }  // namespace qx

@@ -68,7 +68,15 @@ void QtHost::ProgressRange(int low, int high) {
 }
 
 void QtHost::ProgressPos(int pos) {
-    if (progress_) progress_->setValue(pos);
+    if (!progress_) return;
+    progress_->setValue(pos);
+    progress_->repaint();  // the operations run on this thread: show the bar move
+}
+
+void QtHost::StatusText(const std::string& text) {
+    if (!statePane_) return;
+    statePane_->setText(QString::fromStdString(text));
+    statePane_->repaint();
 }
 
 void QtHost::PumpEvents() { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }

@@ -103,6 +103,11 @@ const std::map<std::string_view, Painter>& Painters() {
              p.drawRect(QRectF(8, 6, 6, 20));
              p.drawRect(QRectF(18, 6, 6, 20));
          }},
+        {"stop", [](QPainter& p) {
+             p.setPen(Qt::NoPen);
+             p.setBrush(kRed);
+             p.drawRect(QRectF(7, 7, 18, 18));
+         }},
         {"stepinto", [](QPainter& p) { Page(p, {4, 4, 14, 24}); Arrow(p, {26, 4}, {26, 22}, kBlue); }},
         {"stepover", [](QPainter& p) {
              Page(p, {4, 14, 24, 14});

@@ -154,6 +154,8 @@ void WatchView::SetSymbols(const SymbolTable* symbols, ToolChain chain) {
     chain_ = chain;
 }
 
+bool WatchView::Knows(const std::string& name) const { return Lookup(symbols_, chain_, name) != nullptr; }
+
 int WatchView::Refresh(const std::vector<_WATCH>& list) {
     std::vector<WatchRow> rows;
     bool mine = false;

@@ -69,6 +69,8 @@ public:
     // What the rows are built from: the debug tables' symbols (may be null: every name then
     // shows only its name) and the tool chain of the project.
     void SetSymbols(const SymbolTable* symbols, ToolChain chain);
+    // Whether a watched name is a symbol of the program (otherwise it shows only its name).
+    bool Knows(const std::string& name) const;
     void SetHexDisplay(bool hex) { hex_ = hex; }
     bool HexDisplay() const { return hex_; }
     // The tab shown (0 .. 2).

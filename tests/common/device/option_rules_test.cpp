@@ -155,6 +155,19 @@ TEST(DeviceModel, ResetAddressesByTypeZeroAndOne) {
     EXPECT_FALSE(d.IsResetAddress(0x100));
 }
 
+TEST(DeviceModel, ResetAddressesOfEverySettingWithTheValue) {
+    // Two settings share the value 1: the second one's reset address counts as well.
+    stru_ItemInfo boot = Item("Boot", 0, 0, {Choice(0), Choice(1), Choice(1)});
+    boot.resetBit = 1;
+    boot.details[1].resetVal = 0x0200;
+    boot.details[2].resetVal = 0x0400;
+    CDevice d = WithWords({Word(0x8000, {boot})});
+    d.SetWordValue(0, 1);
+    EXPECT_TRUE(d.IsResetAddress(0x200));
+    EXPECT_TRUE(d.IsResetAddress(0x400));
+    EXPECT_FALSE(d.IsResetAddress(0));
+}
+
 TEST(DeviceModel, WordsFarAboveOptStartStayOutOfTheHeaderRecord) {
     CDevice d = WithWords({Word(0x8003, {}), Word(0x8020, {})});
     d.option.words[0].initValue = 0x5A;

@@ -167,5 +167,26 @@ TEST_F(DebugCliTest, ALostEmulatorEndsTheRunWithText10011) {
     }
 }
 
+TEST_F(DebugCliTest, HexAddressesRegisterNamesAndUnknownWatches) {
+    SimTestServer sim;
+    sim.Add("emulator", "emu", "reply_us=0", sample);
+    sim.Start();
+    // The exit status is the last command's: the failed "watch nosuch" does not count.
+    EXPECT_EQ(Debug("download\n"
+                    "set register W 12\n"
+                    "registers\n"
+                    "set register Q 1\n"
+                    "set memory data 20 2A\n"
+                    "watch count\n"
+                    "watch nosuch\n"
+                    "memory data 20 4\n"),
+              0)
+        << out;
+    ExpectInOrder({"  0002  A          12", "no register Q (registers: PC A ", "count = 42  (0x0020)",
+                   "no symbol nosuch in the program", "0020: 2A 00 00 00\n"});
+    EXPECT_EQ(out.find("0020: 2A 00 00 00 00"), std::string::npos) << "only the cells asked for";
+    EXPECT_EQ(Debug("download\nwatch nosuch\n"), 1) << out;
+}
+
 }  // namespace
 }  // namespace qx::test

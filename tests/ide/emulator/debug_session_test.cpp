@@ -331,6 +331,29 @@ TEST_F(DebugSessionTest, ACProjectRunsOnToMainAndStepsOverLinesWithoutSource) {
     EXPECT_EQ(session->State(), DebugState::Edit);
 }
 
+// A step over that ends on a call without a source line steps over that call too: the search
+// for a line keeps the routine's kind instead of descending into the called routine.
+TEST_F(DebugSessionTest, StepOverKeepsItsKindWhileLookingForALine) {
+    fs::path dump = project.OutputDir() / "Counter16.cofv";
+    std::string text = *ReadFileBytes(dump);
+    const std::string callLine = "18       0x13     main.asm\n";
+    std::size_t at = text.find(callLine);
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_TRUE(WriteFileAtomic(dump, text.erase(at, callLine.size())).ok());
+    ASSERT_TRUE(tables.Load(DebugProjectOf(MakeBuildInputs(project))));
+    ui.OpenAllProjectFiles(project);
+    Serve();
+    Download();
+    EditorLine before = At("main.asm", "MOVR    count,0");  // the line before the call
+    ASSERT_TRUE(session->ToggleBreakpointAt(before));
+    session->Run();
+    Poll();
+    ASSERT_EQ(Current(), before);
+    session->StepOver();
+    Poll();
+    EXPECT_EQ(Current(), At("main.asm", "MOVAR   DISPLAY"));
+}
+
 // A C project for a chip whose C_Type is 3: the Blink14 outputs read as XC8's, without a line
 // for the reset address, with main at 0x10 and a listing that holds the reset address.
 class Xc8DebugSessionTest : public DebugSessionTest {

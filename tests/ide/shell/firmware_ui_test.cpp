@@ -75,8 +75,10 @@ private slots:
         QVERIFY(ide.frame);
         QAction* update = ide.frame->action(ID_FIRMWARE_UPDATE);
         QCOMPARE(ide.frame->action(32838), update);
-        update->trigger();  // no tool installed: nothing happens
-        QVERIFY(ide.frame->host().shown.empty());
+        update->trigger();  // no tool installed: the user is told where it belongs
+        QCOMPARE(ide.frame->host().shown.size(), std::size_t(1));
+        QVERIFY(ide.frame->host().shown[0].text.find("Upgrade*.exe") != std::string::npos);
+        ide.frame->host().shown.clear();
         fs::path tool = install() / "Bin" / "Upgrade.exe";
         std::ofstream(tool) << "#!/bin/sh\nexit 0\n";  // not executable
         update->trigger();

@@ -1,0 +1,128 @@
+// A Step Over in the IDE window, from the command to the marked line with all four debug views
+// shown and refreshed, on the Counter16 sample against the simulated emulator with its default
+// reply latency (1 ms per exchange). Prints the median over the steps (goal: under 16 ms, one
+// frame at 60 Hz) and the USB exchanges per step. Runs on the offscreen platform; needs the
+// sample installation: bench_step_views [steps]
+#include <stdlib.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <vector>
+
+#include "ide/shell/debug/debug_frame.h"
+#include "ide/shell/main_frame.h"
+#include "standins/devices/devsim_config.h"
+#include "standins/devices/sim_server.h"
+
+namespace {
+
+// The emulator with a count of the reports it answered.
+class CountingDevice : public qx::devsim::SimDevice {
+public:
+    CountingDevice(std::unique_ptr<qx::devsim::SimDevice> inner, std::atomic<long>& count)
+        : SimDevice(inner->identity(), inner->env()), inner_(std::move(inner)), count_(count) {}
+    const char* Kind() const override { return inner_->Kind(); }
+    std::optional<std::string> HandleReport(std::string_view payload) override {
+        ++count_;
+        return inner_->HandleReport(payload);
+    }
+    bool Busy() const override { return inner_->Busy(); }
+    void Tick() override { inner_->Tick(); }
+    qx::Status Set(std::string_view key, std::string_view value) override { return inner_->Set(key, value); }
+
+private:
+    std::unique_ptr<qx::devsim::SimDevice> inner_;
+    std::atomic<long>& count_;
+};
+
+int CurrentLine(qx::CIDEView* view) {
+    return static_cast<int>(view->wnd()->Send(qx::S::SCI_MARKERNEXT, 0, 1u << qx::kMarkerCurrentLine));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
+    const qx::fs::path sample = QX_SAMPLE_DIR;
+    QTemporaryDir tmp;
+    const qx::fs::path home = tmp.path().toStdString();
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+    qputenv("QX_DOCUMENTS_DIR", QByteArray::fromStdString((home / "docs").string()));
+    qputenv("QX_DEVSIM_DIR", QByteArray::fromStdString((home / "dev").string()));
+    qputenv("QX_HID_BACKENDS", "sim");
+    std::error_code ec;
+    qx::fs::create_directories(home / "docs");
+    qx::fs::copy(sample / "samples" / "Counter16", home / "Counter16", qx::fs::copy_options::recursive, ec);
+    if (ec) {
+        std::printf("the step benchmark could not run (build the sample installation first)\n");
+        return 1;
+    }
+
+    std::atomic<long> exchanges{0};
+    qx::devsim::SimServer server(home / "dev");
+    const char* latency = std::getenv("QX_BENCH_REPLY_US");  // default: the simulator's own
+    auto device = qx::devsim::MakeSimDevice(
+        {"emulator", "emu", latency ? std::string("reply_us=") + latency : std::string()}, {sample, {}});
+    if (!device) return 1;
+    server.Add(std::make_unique<CountingDevice>(std::move(*device), exchanges));
+    if (!server.StartThread()) return 1;
+
+    qx::CIDEApp ide(sample);
+    qx::QtHost startup;
+    startup.quiet = true;
+    if (!ide.InitInstance(startup)) return 1;
+    qx::CMainFrame frame(ide);
+    frame.SetQuiet(true);
+    frame.resize(1280, 800);
+    frame.show();
+    qx::fs::path prj = home / "Counter16" / "Counter16.prj";
+    if (!frame.OpenProjectFile(prj)) return 1;
+    qx::CIDEView* main = frame.OpenEditor(prj.parent_path() / "main.asm");
+    frame.project().Watches()[0].push_back({"count", 0});
+    frame.UpdateCommandUI();
+    frame.action(qx::ID_DOWNLOAD)->trigger();
+    qx::CDebugFrame& debug = frame.debug();
+    if (!QTest::qWaitFor([&] { return CurrentLine(main) >= 0 && !debug.timerActive(qx::kRefreshTimer); }, 10000)) {
+        std::printf("the download did not stop on a line\n");
+        return 1;
+    }
+    for (int id : {qx::ID_VIEW_REGISTER, qx::ID_VIEW_STACK, qx::ID_VIEW_MEMORY, qx::ID_VIEW_WATCH})
+        if (!frame.action(id)->isChecked()) frame.action(id)->trigger();
+    QTest::qWait(200);
+
+    std::vector<double> ms;
+    long before = exchanges;
+    for (int i = 0; i < steps; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        frame.UpdateCommandUI();
+        frame.action(qx::ID_STEP_OVER)->trigger();
+        // Done when the poll has seen the halt and the views have been read after it.
+        while (debug.timerActive(qx::kPollTimer) || debug.timerActive(qx::kRefreshTimer))
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 1);
+        ms.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        if (debug.session().State() != qx::DebugState::Debug) {
+            std::printf("debugging ended during step %d\n", i + 1);
+            return 1;
+        }
+    }
+    double perStep = static_cast<double>(exchanges - before) / steps;
+    frame.action(qx::ID_STOP_DEBUG)->trigger();
+    server.Stop();
+    std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+    double median = ms[ms.size() / 2];
+    std::printf("step over to the marked line, four views refreshed, median of %d: %.2f ms (goal: under 16 ms)\n",
+                steps, median);
+    // The step, the poll's status and PC, then the views: registers in runs, the stack, the memory
+    // grid's rows on screen in 32-byte chunks, one read per watched symbol.
+    std::printf("USB exchanges per step: %.1f\n", perStep);
+    return median < 16.0 ? 0 : 2;
+}

@@ -13,6 +13,9 @@ PACKAGES=(
     gputils gpsim
 )
 
+# SDCC's PIC ports for the C compiler stand-ins: built once per machine into a cache folder.
+"$(dirname "$0")/setup-sdcc.sh" >/dev/null
+
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -8,12 +8,14 @@
 #define __XC8_STANDIN 1
 #define di() do { INTCONbits.GIE = 0; } while (0)
 #define ei() do { INTCONbits.GIE = 1; } while (0)
-#define NOP() __asm nop __endasm
-#define CLRWDT() __asm clrwdt __endasm
+#define NOP() __asm__("nop")
+#define CLRWDT() __asm__("clrwdt")
 
 #include "qx_bits.h"
 
-#if defined(__SDCC_PIC16)
+#if defined(__SDCC_pic16)
+#define _PIC18 1
+#define QX_ISR_VECTOR 1 /* high-priority interrupt */
 #define QX_SFR(name, address) extern __sfr __at(address) name
 QX_SFR(PORTA, 0xF80);
 QX_SFR(PORTB, 0xF81);
@@ -30,6 +32,8 @@ QX_SFR(PRODL, 0xFF3);
 QX_SFR(PRODH, 0xFF4);
 extern volatile __at(0xFF2) __INTCONbits_t INTCONbits;
 #else
+#define _PIC14 1
+#define QX_ISR_VECTOR 0
 #define QX_SFR(name, address) extern __sfr __at(address) name
 QX_SFR(INDF, 0x00);
 QX_SFR(TMR0, 0x01);

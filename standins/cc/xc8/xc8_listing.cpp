@@ -282,6 +282,10 @@ void Writer::Source(const GpLine& l, size_t index) {
     static const std::regex label(R"(^(\w+):?\s*(;.*)?$)");
     std::smatch m;
     const std::string& s = l.source;
+    if (s.empty()) return;
+    // Cheap tests first: most lines are instructions, comments or labels.
+    const bool comment = s[0] == ';';
+    if (comment && s.find(".line") == std::string::npos && s.find(".file") == std::string::npos) return;
     if (std::regex_match(s, m, file)) {
         EndFunction();
         ++module_;
@@ -295,8 +299,10 @@ void Writer::Source(const GpLine& l, size_t index) {
         Plain(";" + Basename(m[2].str()) + ": " + m[1].str() + ": " + Trim(m[3].str()));
         return;
     }
-    if (std::regex_match(s, m, section)) return StartSection(m[1].str(), Lower(m[2].str()), index);
-    if (std::regex_match(s, m, anonymous)) return StartSection("", Lower(m[1].str()), index);
+    std::string lower = Lower(s);
+    bool sectionWord = lower.find("code") != std::string::npos || lower.find("data") != std::string::npos;
+    if (sectionWord && std::regex_match(s, m, section)) return StartSection(m[1].str(), Lower(m[2].str()), index);
+    if (sectionWord && std::regex_match(s, m, anonymous)) return StartSection("", Lower(m[1].str()), index);
     if (dataSection_) {
         if (std::regex_match(s, m, reserve)) return DataObject(m[1].str(), static_cast<uint32_t>(std::stoul(m[2].str())));
         if (std::regex_match(s, m, data)) {
@@ -310,7 +316,7 @@ void Writer::Source(const GpLine& l, size_t index) {
         if (std::regex_match(s, m, label)) pendingDataLabel_ = m[1].str();
         return;
     }
-    if (std::regex_match(s, m, label) && !s.empty() && !std::isspace(static_cast<unsigned char>(s[0])) && s[0] != ';') {
+    if (!std::isspace(static_cast<unsigned char>(s[0])) && !comment && std::regex_match(s, m, label)) {
         FlushCode();
         ShowPsect();
         std::string name = m[1].str();

@@ -7,6 +7,9 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <set>
+
+#include "standins/cc/xc8/pic14_disasm.h"
 
 namespace qx::cc {
 namespace {
@@ -117,6 +120,7 @@ private:
     void FunctionHeader(const std::string& name, size_t index);
     std::optional<uint32_t> DataAddress(const std::string& name) const;
     void DataObject(const std::string& name, uint32_t bytes);
+    void LibraryCode();
 
     const ListingInput& in_;
     int width_;
@@ -133,6 +137,8 @@ private:
     std::optional<ListedFunction> function_;
     int textCounter_ = 0;
     std::string codePsect_;  // shown before the section's first line
+    std::string pendingLabel_;  // given to the section's first code word
+    std::set<uint32_t> listed_;
     struct Pending {
         uint32_t address = 0;
         std::vector<uint16_t> words;
@@ -168,6 +174,12 @@ void Writer::FlushCode() {
 
 void Writer::CodeLine(const GpLine& l) {
     ShowPsect();
+    listed_.insert(l.address);
+    if (!pendingLabel_.empty()) {
+        FlushCode();
+        Label(l.address, pendingLabel_);
+        pendingLabel_.clear();
+    }
     // A PIC18 instruction's second word (top four bits set) joins the line of its first word.
     if (in_.core == 16 && pending_ && Trim(l.source).empty() && (l.word & 0xF000) == 0xF000 &&
         l.address == pending_->address + 2 * pending_->words.size()) {
@@ -199,6 +211,7 @@ void Writer::StartSection(const std::string& name, const std::string& kind, size
     EndFunction();
     pendingDataLabel_.clear();
     codePsect_.clear();
+    pendingLabel_.clear();
     dataSection_ = kind != "code";
     dataPsectShown_ = false;
     dataKind_.clear();
@@ -211,7 +224,7 @@ void Writer::StartSection(const std::string& name, const std::string& kind, size
     static const std::regex functionSection(R"(S_.*?__(\w+))");
     std::smatch m;
     std::string psect;
-    if (name == "STARTUP") psect = "reset_vec";
+    if (name == "STARTUP") psect = "reset_vec", pendingLabel_ = "start_initialization";
     else if (name == "c_interrupt" || name.find("ivec") != std::string::npos) psect = "intentry";
     else if (name.rfind("IDC", 0) == 0 || name.empty()) psect = dataKind_ = "stringtext";
     else if (std::regex_match(name, m, functionSection)) {
@@ -337,6 +350,42 @@ void Writer::Source(const GpLine& l, size_t index) {
     }
 }
 
+// The words of the image no listing line showed (SDCC's start-up code and run-time library),
+// disassembled, with the map's labels and a label at every jump target, so that the listing
+// holds the whole program.
+void Writer::LibraryCode() {
+    std::map<uint32_t, std::vector<std::string>> labels;
+    for (const auto& s : in_.map.symbols)
+        if (s.program && !listed_.count(s.address) && in_.words.count(s.address)) labels[s.address].push_back(s.name);
+    auto name = [&](uint32_t target) {
+        for (const auto& s : in_.map.symbols)
+            if (s.program && s.address == target) return s.name;
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "l%04X", target);
+        return std::string(buf);
+    };
+    for (const auto& [address, word] : in_.words) {
+        long target = Pic14JumpTarget(word, address);
+        if (address < 0x2000 && !listed_.count(address) && target >= 0 && !labels.count(static_cast<uint32_t>(target)) &&
+            !listed_.count(static_cast<uint32_t>(target)))
+            labels[static_cast<uint32_t>(target)].push_back(name(static_cast<uint32_t>(target)));
+    }
+    bool shown = false;
+    for (const auto& [address, word] : in_.words) {
+        if (address >= 0x2000 || listed_.count(address)) continue;
+        if (!shown) {
+            Plain("");
+            Plain("\tpsect\tlibtext");
+            shown = true;
+        }
+        if (auto it = labels.find(address); it != labels.end())
+            for (const auto& l : it->second) Label(address, l);
+        auto [mnemonic, operands] = DisassemblePic14(word, address, name);
+        pending_ = Pending{address, {word}, mnemonic, operands};
+        FlushCode();
+    }
+}
+
 ListingOutput Writer::Run() {
     out_.text = "\n\nQX XC8 stand-in (SDCC " "4.2.0" " + gputils) Macro Assembler listing\n\n";
     Plain("\tprocessor\t" + in_.chip);
@@ -347,6 +396,7 @@ ListingOutput Writer::Run() {
         else Source(l, i);
     }
     EndFunction();
+    if (in_.core == 14) LibraryCode();
     if (in_.core == 14) {
         auto w = byName_.find("WSAVE");
         out_.btemp = w != byName_.end() ? w->second : 0x7E;

@@ -5,6 +5,8 @@
 // "Data Sizes:" summary and the symbol table.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct ListingInput {
     std::vector<GpLine> lines;
     GpMap map;
     std::vector<ListedModule> modules;
+    std::map<uint32_t, uint16_t> words;  // PIC14: the linked image by word address
 };
 
 // A code function of the program as the listing found it (also used for the map).

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/host/recording_host.h"
+#include "common/hex/intel_hex.h"
 #include "common/platform/process.h"
 #include "ide/build/batch_line.h"
 #include "ide/build/tool_output.h"
@@ -179,6 +180,26 @@ TEST_F(Xc8StandIn, Pic14SampleLeavesXc8FilesThatTheReadersParse) {
     EXPECT_NE(listing.find(";main.c: 20: scaled[i] = scale(curve[i * 4 + level], 25);"), std::string::npos);
     EXPECT_NE(listing.find("interrupt_function:"), std::string::npos);
     EXPECT_NE(listing.find("Data Sizes:"), std::string::npos);
+    // The listing holds the whole program: every word of the image once, with its value (the
+    // run-time library's too), so that the PIC14 translation sees all the code.
+    auto image = ReadIntelHexFile(dir_ / "lnk/CTimer14.hex");
+    ASSERT_TRUE(image.ok());
+    std::map<unsigned, unsigned> listed;
+    static const boost::regex code(R"(\s+[0-9]+\s+([0-9A-F]{4})\s+([0-9A-F]{4})\s+\t\w+.*)");
+    for (const auto& l : Lines(listing)) {
+        if (!boost::regex_match(l, m, code)) continue;
+        EXPECT_TRUE(listed.emplace(std::stoul(m[1].str(), nullptr, 16), std::stoul(m[2].str(), nullptr, 16)).second) << l;
+    }
+    unsigned words = 0;
+    for (const auto& [start, bytes] : image->segments())
+        for (size_t i = 0; i + 1 < bytes.size() && start + i < 0x4000; i += 2, ++words) {
+            unsigned a = static_cast<unsigned>((start + i) / 2);
+            ASSERT_TRUE(listed.count(a)) << std::hex << a;
+            EXPECT_EQ(listed[a], static_cast<unsigned>(bytes[i] | bytes[i + 1] << 8)) << std::hex << a;
+        }
+    EXPECT_EQ(listed.size(), words);
+    EXPECT_NE(listing.find("start_initialization:"), std::string::npos);
+
     auto data = ListingDataSymbols(listing);
     ASSERT_TRUE(data.count("_checksum"));
     EXPECT_EQ(data["_checksum"].second, 2u);

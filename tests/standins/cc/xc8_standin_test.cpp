@@ -230,38 +230,47 @@ TEST_F(Xc8StandIn, Pic14SampleLeavesXc8FilesThatTheReadersParse) {
     EXPECT_GE(fns.size(), 3u);
 }
 
-TEST_F(Xc8StandIn, Pic14ProgramComputesItsResultsInGpsim) {
-    BuildSample(14, "QX1A14", "CTimer14");
-    std::ofstream(dir_ / "run.stc") << "break c 300000\nrun\ndump\nquit\n";
-    ProcessSpec spec;
-    spec.argv = {"/usr/bin/gpsim", "-i", "-p", "p16f887", "-c", (dir_ / "run.stc").string(), (dir_ / "lnk/CTimer14.hex").string()};
-    spec.outputFile = dir_ / "gpsim.out";
-    spec.timeoutMs = 60000;
-    if (!fs::exists(spec.argv[0])) GTEST_SKIP() << "gpsim is not installed";
-    ASSERT_TRUE(RunProcess(spec).ended());
-    // The register dump: rows "0020:  xx xx ..." of 16 bytes.
-    std::map<unsigned, unsigned> ram;
-    static const boost::regex row(R"(([0-9a-f]{4}):((?:\s+[0-9a-f-]{2}){16}).*)");
-    for (const auto& l : Lines(ReadAll(dir_ / "gpsim.out"))) {
-        boost::smatch m;
-        if (!boost::regex_match(l, m, row)) continue;
-        unsigned base = std::stoul(m[1].str(), nullptr, 16);
-        std::istringstream bytes(m[2].str());
-        std::string b;
-        for (unsigned i = 0; bytes >> b; ++i)
-            if (b != "--") ram[base + i] = std::stoul(b, nullptr, 16);
-    }
-    debuginfo::Xc8MapIndex index(ReadAll(dir_ / "lnk/CTimer14.map"));
-    auto word = [&](const char* name, unsigned offset = 0) {
-        unsigned a = *index.Find(name) + offset;
-        return ram.at(a) | ram.at(a + 1) << 8;
+TEST_F(Xc8StandIn, ProgramsComputeTheirResultsInGpsim) {
+    if (!fs::exists("/usr/bin/gpsim")) GTEST_SKIP() << "gpsim is not installed";
+    struct Mode {
+        int core;
+        const char *chip, *project, *part, *script;
     };
-    Expected e = SampleResults();
-    EXPECT_EQ(word("_checksum"), e.checksum);
-    EXPECT_EQ(word("_quotient"), e.quotient);
-    EXPECT_EQ(ram.at(*index.Find("_remainder10")), e.remainder);
-    for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(word("_scaled", 2 * i), e.scaled[i]) << i;
-    EXPECT_NE(ram.at(*index.Find("_level")), 3u);  // the timer interrupt ran: the level stepped on
+    const Mode modes[] = {{14, "QX1A14", "CTimer14", "p16f887", ""},
+                          // The start-up code clears RAM the part does not implement.
+                          {16, "Q6F514", "CTimer18", "p18f4550", "p18f4550.BreakOnInvalidRegisterWrite = false\n"}};
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.project);
+        BuildSample(mode.core, mode.chip, mode.project);
+        std::ofstream(dir_ / "run.stc") << mode.script << "break c 300000\nrun\ndump\nquit\n";
+        ProcessSpec spec;
+        spec.argv = {"/usr/bin/gpsim", "-i", "-p", mode.part, "-c", (dir_ / "run.stc").string(),
+                     (dir_ / "lnk" / (std::string(mode.project) + ".hex")).string()};
+        spec.outputFile = dir_ / "gpsim.out";
+        spec.timeoutMs = 60000;
+        ASSERT_TRUE(RunProcess(spec).ended());
+        // The register dump: rows "0020:  xx xx ..." of 16 bytes.
+        std::map<unsigned, unsigned> ram;
+        static const boost::regex row(R"(([0-9a-f]{4}):((?:\s+[0-9a-f-]{2}){16}).*)");
+        for (const auto& l : Lines(ReadAll(dir_ / "gpsim.out"))) {
+            boost::smatch m;
+            if (!boost::regex_match(l, m, row)) continue;
+            unsigned base = std::stoul(m[1].str(), nullptr, 16);
+            std::istringstream bytes(m[2].str());
+            std::string b;
+            for (unsigned i = 0; bytes >> b; ++i)
+                if (b != "--") ram[base + i] = std::stoul(b, nullptr, 16);
+        }
+        debuginfo::Xc8MapIndex index(ReadAll(dir_ / "lnk" / (std::string(mode.project) + ".map")));
+        auto byte = [&](const char* name, unsigned offset = 0) { return ram.at(*index.Find(name) + offset); };
+        auto word = [&](const char* name, unsigned offset = 0) { return byte(name, offset) | byte(name, offset + 1) << 8; };
+        Expected e = SampleResults();
+        EXPECT_EQ(word("_checksum"), e.checksum);
+        EXPECT_EQ(word("_quotient"), e.quotient);
+        EXPECT_EQ(byte("_remainder10"), e.remainder);
+        for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(word("_scaled", 2 * i), e.scaled[i]) << i;
+        EXPECT_NE(byte("_level"), 3u);  // the timer interrupt ran: the level stepped on
+    }
 }
 
 // A PIC18-mode build loads into the debugger as a real XC8 build does (output files, and a dump

@@ -1,19 +1,9 @@
-/* Definitions of the PIC14-mode registers declared in xc.h, and of the core registers SDCC's
-   run-time library refers to. */
+/* Definitions of the PIC14-mode registers declared in xc.h (SDCC's run-time library refers to
+   INDF, PCL, FSR and PCLATH among them). */
 #include "qx_bits.h"
 
-#define QX_SFR(name, address) __sfr __at(address) name
-QX_SFR(INDF, 0x00);
-QX_SFR(TMR0, 0x01);
-QX_SFR(PCL, 0x02);
-QX_SFR(STATUS, 0x03);
-QX_SFR(FSR, 0x04);
-QX_SFR(PORTA, 0x05);
-QX_SFR(PORTB, 0x06);
-QX_SFR(PCLATH, 0x0A);
-QX_SFR(INTCON, 0x0B);
-QX_SFR(OPTION_REG, 0x81);
-QX_SFR(TRISA, 0x85);
-QX_SFR(TRISB, 0x86);
+#define QX_SFR(name, address) __sfr __at(address) name;
+#include "qx_regs14.h"
+
 volatile __at(0x0B) __INTCONbits_t INTCONbits;
 volatile __at(0x03) __STATUSbits_t STATUSbits;

@@ -16,37 +16,14 @@
 #if defined(__SDCC_pic16)
 #define _PIC18 1
 #define QX_ISR_VECTOR 1 /* high-priority interrupt */
-#define QX_SFR(name, address) extern __sfr __at(address) name
-QX_SFR(PORTA, 0xF80);
-QX_SFR(PORTB, 0xF81);
-QX_SFR(LATA, 0xF89);
-QX_SFR(LATB, 0xF8A);
-QX_SFR(TRISA, 0xF92);
-QX_SFR(TRISB, 0xF93);
-QX_SFR(T0CON, 0xFD5);
-QX_SFR(TMR0L, 0xFD6);
-QX_SFR(TMR0H, 0xFD7);
-QX_SFR(STATUS, 0xFD8);
-QX_SFR(INTCON, 0xFF2);
-QX_SFR(PRODL, 0xFF3);
-QX_SFR(PRODH, 0xFF4);
+#define QX_SFR(name, address) extern __sfr __at(address) name;
+#include "qx_regs16.h"
 extern volatile __at(0xFF2) __INTCONbits_t INTCONbits;
 #else
 #define _PIC14 1
 #define QX_ISR_VECTOR 0
-#define QX_SFR(name, address) extern __sfr __at(address) name
-QX_SFR(INDF, 0x00);
-QX_SFR(TMR0, 0x01);
-QX_SFR(PCL, 0x02);
-QX_SFR(STATUS, 0x03);
-QX_SFR(FSR, 0x04);
-QX_SFR(PORTA, 0x05);
-QX_SFR(PORTB, 0x06);
-QX_SFR(PCLATH, 0x0A);
-QX_SFR(INTCON, 0x0B);
-QX_SFR(OPTION_REG, 0x81);
-QX_SFR(TRISA, 0x85);
-QX_SFR(TRISB, 0x86);
+#define QX_SFR(name, address) extern __sfr __at(address) name;
+#include "qx_regs14.h"
 extern volatile __at(0x0B) __INTCONbits_t INTCONbits;
 extern volatile __at(0x03) __STATUSbits_t STATUSbits;
 #endif

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/platform/text_lines.h"
+#include "standins/cc/xc8/text_util.h"
 
 namespace qx::cc {
 namespace {
@@ -24,13 +25,6 @@ bool Hex(std::string_view s, uint32_t& out) {
     }
     out = v;
     return true;
-}
-
-std::string Trim(std::string_view s) {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string_view::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r");
-    return std::string(s.substr(a, b - a + 1));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "standins/cc/xc8/options.h"
 
+#include "common/platform/files.h"
+
 #include <algorithm>
 #include <iterator>
 #include <cctype>
@@ -7,11 +9,7 @@
 namespace qx::cc {
 namespace {
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return out;
-}
+std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 
 // Options XC8 1.x documents that change nothing in this compiler's output.
 constexpr std::string_view kAcceptedLong[] = {

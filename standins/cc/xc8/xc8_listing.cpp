@@ -9,27 +9,14 @@
 #include <regex>
 #include <set>
 
+#include "common/platform/files.h"
 #include "standins/cc/xc8/pic14_disasm.h"
+#include "standins/cc/xc8/text_util.h"
 
 namespace qx::cc {
 namespace {
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return {};
-    size_t b = s.find_last_not_of(" \t\r");
-    return s.substr(a, b - a + 1);
-}
-
-std::string Basename(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string Lower(std::string_view s) { return ToLowerAscii(s); }
 
 // Text before an assembly comment.
 std::string Code(const std::string& source) {

@@ -7,18 +7,13 @@
 #include <map>
 #include <set>
 
+#include "common/platform/files.h"
+#include "standins/cc/xc8/text_util.h"
+
 namespace qx::cc {
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string Basename(const std::string& path) {
-    size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string Upper(std::string_view s) { return ToUpperAscii(s); }
 
 // The psect a data address lies in, named as XC8 names its bss psects.
 std::string DataPsect(int core, uint32_t a) {

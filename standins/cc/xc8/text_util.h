@@ -1,0 +1,23 @@
+// Small text helpers of the XC8 stand-in's readers and writers.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qx::cc {
+
+// Without blanks, tabs and carriage returns at either end.
+inline std::string Trim(std::string_view s) {
+    size_t a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return {};
+    size_t b = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(a, b - a + 1));
+}
+
+// The file name of a path written with either separator.
+inline std::string Basename(std::string_view path) {
+    size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+}  // namespace qx::cc

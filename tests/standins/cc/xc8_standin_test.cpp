@@ -16,18 +16,14 @@
 #include "ide/debuginfo/cdebugger_format.h"
 #include "ide/debuginfo/xc8_reader.h"
 #include "tests/common/temp_dir.h"
+#include "tests/ide/debuginfo/debuginfo_test_util.h"
 
 namespace qx {
 namespace {
 
 const fs::path kStage = fs::path(QX_TOOLCHAIN_STAGE) / "mcu";
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::ReadAll;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> out;
@@ -278,22 +274,12 @@ TEST_F(Xc8StandIn, ProgramsComputeTheirResultsInGpsim) {
 TEST_F(Xc8StandIn, Pic18SampleLoadsIntoTheDebugger) {
     BuildSample(16, "Q6F514", "CTimer18");
     for (const char* ext : {".hex", ".sdb", ".map"}) fs::copy_file(dir_ / "lnk" / (std::string("CTimer18") + ext), dir_ / "output" / (std::string("CTimer18") + ext));
-    const boost::regex marker(R"(\s*\d+\s+;main\.c: (\d+):.*)"), code(R"(\s*\d+\s+([0-9A-F]{6})\s+[0-9A-F]{4}\b.*)"),
-        end(R"(\s+[0-9]+\s+[0-9a-fA-F]+[']?\s+(__end_of_)[\d\D]+:.*)");
-    std::string dump = "Line Number Table\nLine     Address  Symbol\n", pending;
-    std::map<int, uint32_t> first;
+    const boost::regex end(R"(\s+[0-9]+\s+[0-9a-fA-F]+[']?\s+(__end_of_)[\d\D]+:.*)");
+    const std::string listing = ReadAll(dir_ / "lnk/CTimer18.lst");
     int ends = 0;
-    for (const std::string& line : Lines(ReadAll(dir_ / "lnk/CTimer18.lst"))) {
-        boost::smatch m;
-        if (boost::regex_match(line, end)) ++ends;
-        if (boost::regex_match(line, m, marker)) {
-            pending = m[1].str();
-        } else if (!pending.empty() && boost::regex_match(line, m, code)) {
-            dump += pending + "   0x" + m[1].str() + "   main.c\n";
-            first.emplace(std::stoi(pending), std::stoul(m[1].str(), nullptr, 16));
-            pending.clear();
-        }
-    }
+    for (const std::string& line : Lines(listing)) ends += boost::regex_match(line, end);
+    std::map<int, uint32_t> first;
+    std::string dump = test::Xc8Pic18LineDump(listing, "main.c", first);
     EXPECT_GE(ends, 2);
     ASSERT_GT(first.size(), 5u);
     std::ofstream(dir_ / "output/CTimer18.cofv") << dump << "\n";

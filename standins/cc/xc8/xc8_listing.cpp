@@ -173,12 +173,21 @@ void Writer::CodeLine(const GpLine& l) {
         pending_->words.push_back(l.word);
         return;
     }
+    // Data in program memory (db/dw and the words that continue them) is listed word by word
+    // as "dw", so that every byte of it reads as data, not as an instruction.
+    bool continuesData = pending_ && pending_->mnemonic == "dw" && Trim(l.source).empty();
     FlushCode();
     Pending p;
     p.address = l.address;
     p.words.push_back(l.word);
     auto text = FromSource(l.source);
     auto [m, o] = text ? *text : FromDisassembly(l.disassembly);
+    if (continuesData || m == "db" || m == "dw" || m == "data") {
+        char word[16];
+        std::snprintf(word, sizeof word, "0x%04X", l.word);
+        m = "dw";
+        o = word;
+    }
     p.mnemonic = m;
     p.operands = o;
     pending_ = p;

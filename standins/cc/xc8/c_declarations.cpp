@@ -1,4 +1,5 @@
 #include "standins/cc/xc8/c_declarations.h"
+#include "standins/cc/xc8/text_util.h"
 
 #include <cctype>
 #include <map>
@@ -120,7 +121,11 @@ void Declarator(const std::vector<Token>& toks, size_t from, size_t to, const st
     unsigned count = 1;
     while (i + 2 < to + 1 && i < to && toks[i].text == "[") {
         if (i + 2 >= to || toks[i + 2].text != "]" || !std::isdigit(static_cast<unsigned char>(toks[i + 1].text[0]))) return;
-        unsigned n = static_cast<unsigned>(std::stoul(toks[i + 1].text, nullptr, 0));
+        const std::string& digits = toks[i + 1].text;
+        bool hex = digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+        long parsed = ParseNumber(digits, hex ? 16 : 10, -1);
+        if (parsed <= 0 || parsed > 0xFFFF) return;
+        unsigned n = static_cast<unsigned>(parsed);
         dims += "[" + std::to_string(n) + "]";
         count *= n;
         i += 3;

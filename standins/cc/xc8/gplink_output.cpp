@@ -71,7 +71,7 @@ GpMap ReadGplinkMap(std::string_view text) {
         if (t == "Section Info") { part = Sections; continue; }
         if (t == "Symbols - Sorted by Name") { part = Symbols; continue; }
         if (t == "Symbols - Sorted by Address" || t == "Program Memory Usage") { part = Skip; }
-        if (t.find("program addresses used") != std::string::npos) map.programUsed = static_cast<uint32_t>(std::stoul(t));
+        if (t.find("program addresses used") != std::string::npos) map.programUsed = static_cast<uint32_t>(ParseNumber(t));
         if (t.empty() || t[0] == '-' || part == None || part == Skip) continue;
         std::istringstream in(t);
         if (part == Sections) {

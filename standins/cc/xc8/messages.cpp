@@ -1,4 +1,5 @@
 #include "standins/cc/xc8/messages.h"
+#include "standins/cc/xc8/text_util.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -70,7 +71,7 @@ std::vector<Diagnostic> ParseSdccOutput(std::string_view output, int exitStatus)
         if (!std::regex_match(line, m, located)) continue;
         Diagnostic d;
         d.file = m[1].str();
-        d.line = std::stoi(m[2].str());
+        d.line = static_cast<int>(ParseNumber(m[2].str()));
         std::string kind = m[3].str();
         std::string text = m[5].str();
         d.severity = kind == "warning" ? Severity::Warning : Severity::Error;
@@ -82,7 +83,7 @@ std::vector<Diagnostic> ParseSdccOutput(std::string_view output, int exitStatus)
             d.number = kCantOpenInclude;
             d.text = "can't open include file \"" + inc[1].str() + "\": No such file or directory";
         } else {
-            d.number = m[4].matched ? std::stoi(m[4].str()) : kCompilerFailed;
+            d.number = m[4].matched ? static_cast<int>(ParseNumber(m[4].str(), 10, kCompilerFailed)) : kCompilerFailed;
             d.text = text;
         }
         anyError = anyError || d.severity == Severity::Error;
@@ -104,9 +105,9 @@ std::vector<Diagnostic> ParseGputilsOutput(std::string_view output, int exitStat
         Diagnostic d;
         if (std::regex_match(line, m, located)) {
             d.file = m[1].str();
-            d.line = std::stoi(m[2].str());
+            d.line = static_cast<int>(ParseNumber(m[2].str()));
             d.severity = m[3] == "Error" ? Severity::Error : m[3] == "Warning" ? Severity::Warning : Severity::Message;
-            d.number = 2000 + std::stoi(m[4].str());
+            d.number = 2000 + static_cast<int>(ParseNumber(m[4].str()));
             d.text = m[5].str();
         } else if (std::regex_match(line, m, plain)) {
             d.severity = m[1] == "error" ? Severity::Error : Severity::Warning;

@@ -1,4 +1,5 @@
 #include "standins/cc/xc8/options.h"
+#include "standins/cc/xc8/text_util.h"
 
 #include "common/platform/files.h"
 
@@ -47,7 +48,7 @@ void ReadLong(Xc8Invocation& inv, const std::string& arg) {
         inv.romRanges.push_back(value);
     } else if (name == "warn") {
         if (!IsNumber(value)) return bad("bad argument to option");
-        inv.warnLevel = std::stoi(value);
+        inv.warnLevel = static_cast<int>(ParseNumber(value[0] == '+' ? value.substr(1) : value));
     } else if (name == "summary") {
         if (Lower(value).find("-mem") != std::string::npos) inv.summaryMemory = false;
     } else if (name == "msgdisable") {
@@ -56,7 +57,7 @@ void ReadLong(Xc8Invocation& inv, const std::string& arg) {
             if (comma == std::string::npos) comma = value.size();
             std::string n = value.substr(at, comma - at);
             if (!IsNumber(n)) return bad("bad argument to option");
-            inv.disabledMessages.push_back(std::stoi(n));
+            inv.disabledMessages.push_back(static_cast<int>(ParseNumber(n)));
             at = comma + 1;
         }
     } else if (name == "errformat") {

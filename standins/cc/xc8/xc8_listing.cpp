@@ -36,7 +36,7 @@ std::pair<std::string, std::string> FromDisassembly(const std::string& dis) {
     size_t last = 0;
     for (auto it = begin; it != std::sregex_iterator(); ++it) {
         out += ops.substr(last, static_cast<size_t>(it->position()) - last);
-        out += std::to_string(std::stoul((*it)[1].str(), nullptr, 16));
+        out += std::to_string(ParseNumber((*it)[1].str(), 16));
         last = static_cast<size_t>(it->position() + it->length());
     }
     out += ops.substr(last);
@@ -245,7 +245,7 @@ void Writer::FunctionHeader(const std::string& name, size_t index) {
     for (size_t i = index; i < in_.lines.size() && i < index + 400; ++i) {
         std::smatch m;
         if (std::regex_match(in_.lines[i].source, m, lineMark)) {
-            first = std::stoi(m[1].str());
+            first = static_cast<int>(ParseNumber(m[1].str()));
             break;
         }
     }
@@ -313,7 +313,7 @@ void Writer::Source(const GpLine& l, size_t index) {
     if (sectionWord && std::regex_match(s, m, section)) return StartSection(m[1].str(), Lower(m[2].str()), index);
     if (sectionWord && std::regex_match(s, m, anonymous)) return StartSection("", Lower(m[1].str()), index);
     if (dataSection_) {
-        if (std::regex_match(s, m, reserve)) return DataObject(m[1].str(), static_cast<uint32_t>(std::stoul(m[2].str())));
+        if (std::regex_match(s, m, reserve)) return DataObject(m[1].str(), static_cast<uint32_t>(ParseNumber(m[2].str())));
         if (std::regex_match(s, m, data)) {
             std::string name = m[1].matched ? m[1].str() : pendingDataLabel_;
             pendingDataLabel_.clear();

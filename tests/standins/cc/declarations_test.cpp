@@ -17,6 +17,7 @@ TEST(CDeclarations, TypesInXc8Notation) {
         "struct pair { int a, b; } pairs;\n"
         "extern int elsewhere;\n"
         "int prototype(int x);\n"
+        "char huge[99999999999999999999], none[0x];\n"  // sizes it cannot read: left out
         "static uint16_t scale(uint8_t v, uint8_t k) {\n"
         "    uint8_t local = v;\n"
         "    return local * k;\n"
@@ -31,7 +32,7 @@ TEST(CDeclarations, TypesInXc8Notation) {
     const Expect expected[] = {
         {"curve", "C[16]uc", 16, 2}, {"checksum", "ui", 2, 3},  {"scaled", "[4]ui", 8, 3},  {"ticks", "VEui", 2, 4},
         {"cursor", "*.4uc", 2, 5},   {"delta", "c", 1, 6},      {"big", "l", 4, 6},         {"bigger", "ul", 4, 6},
-        {"ratio", "f", 4, 6},        {"scale", "(ui", 1, 10},   {"main", "(v", 1, 14},
+        {"ratio", "f", 4, 6},        {"scale", "(ui", 1, 11},   {"main", "(v", 1, 15},
     };
     auto found = ScanDeclarations(source);
     ASSERT_EQ(found.size(), std::size(expected));

@@ -14,7 +14,10 @@ PACKAGES=(
 )
 
 # SDCC's PIC ports for the C compiler stand-ins: built once per machine into a cache folder.
-"$(dirname "$0")/setup-sdcc.sh" >/dev/null
+# Without them everything else still builds; the stand-in's tests then skip and say why.
+if ! "$(dirname "$0")/setup-sdcc.sh" >/dev/null; then
+    echo "setup: SDCC's PIC ports could not be built (see above); xc8.exe is staged without them" >&2
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

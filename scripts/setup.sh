@@ -13,6 +13,12 @@ PACKAGES=(
     gputils gpsim
 )
 
+# SDCC's PIC ports for the C compiler stand-ins: built once per machine into a cache folder.
+# Without them everything else still builds; the stand-in's tests then skip and say why.
+if ! "$(dirname "$0")/setup-sdcc.sh" >/dev/null; then
+    echo "setup: SDCC's PIC ports could not be built (see above); xc8.exe is staged without them" >&2
+fi
+
 missing=()
 for p in "${PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <boost/regex.hpp>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "common/platform/files.h"
@@ -35,6 +38,27 @@ inline void WriteText(const std::filesystem::path& path, const std::string& text
 inline void CopyInto(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::filesystem::create_directories(to.parent_path());
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The line table a dump of a PIC18-mode XC8 build holds: for every ";<file>: N:" marker of the
+// listing, the address of the first instruction after it. `first` gets line -> address.
+inline std::string Xc8Pic18LineDump(const std::string& listing, const std::string& file, std::map<int, uint32_t>& first) {
+    const boost::regex marker("\\s*\\d+\\s+;" + boost::regex_replace(file, boost::regex(R"([.])"), R"(\\.)") + R"(: (\d+):.*)"),
+        code(R"(\s*\d+\s+([0-9A-F]{6})\s+[0-9A-F]{4}\b.*)");
+    std::string dump = "Line Number Table\nLine     Address  Symbol\n", pending;
+    std::istringstream in(listing);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        boost::smatch m;
+        if (boost::regex_match(line, m, marker)) {
+            pending = m[1].str();
+        } else if (!pending.empty() && boost::regex_match(line, m, code)) {
+            dump += pending + "   0x" + m[1].str() + "   " + file + "\n";
+            first.emplace(std::stoi(pending), std::stoul(m[1].str(), nullptr, 16));
+            pending.clear();
+        }
+    }
+    return dump;
 }
 
 }  // namespace qx::test

@@ -211,20 +211,8 @@ TEST(Xc8Load, Pic18ProjectLinesFunctionsAndSymbols) {
     test::TempDir tmp;
     const fs::path& dir = tmp.path();
     for (const char* ext : {".hex", ".sdb", ".map"}) test::CopyInto(real / (stem + ext), dir / "output" / (std::string("Rtc") + ext));
-    const boost::regex marker(R"(\s*\d+\s+;Main\.c: (\d+):.*)"), code(R"(\s*\d+\s+([0-9A-F]{6})\s+[0-9A-F]{4}\b.*)");
-    std::string dump = "Line Number Table\nLine     Address  Symbol\n";
     std::map<int, uint32_t> firstAddress;
-    std::string pending;
-    for (const std::string& line : Lines(test::ReadAll(real / (stem + ".lst")))) {
-        boost::smatch m;
-        if (boost::regex_match(line, m, marker)) {
-            pending = m[1].str();
-        } else if (!pending.empty() && boost::regex_match(line, m, code)) {
-            dump += pending + "   0x" + m[1].str() + "   Main.c\n";
-            firstAddress.emplace(std::stoi(pending), std::stoul(m[1].str(), nullptr, 16));
-            pending.clear();
-        }
-    }
+    std::string dump = test::Xc8Pic18LineDump(test::ReadAll(real / (stem + ".lst")), "Main.c", firstAddress);
     test::WriteText(dir / "output/Rtc.cofv", dump + "\n");  // no "COFF" line: not needed in PIC18 mode
     RecordingHost host;
     CDebuggerFormat debug(host);

@@ -6,7 +6,9 @@
 #include "common/hid/sim_wire.h"
 #include "common/ini/ini.h"
 #include "common/settings/settings.h"
+#include "standins/devices/boot_loader_device.h"
 #include "standins/devices/emulator_device.h"
+#include "standins/devices/writer_device.h"
 
 namespace qx::devsim {
 namespace {
@@ -89,6 +91,9 @@ Result<std::unique_ptr<SimDevice>> MakeSimDevice(const DeviceSpec& spec, const S
     identity.serial = "QXSIM-" + spec.name;
     std::unique_ptr<SimDevice> device;
     if (spec.kind == "emulator") device = std::make_unique<EmulatorDevice>(identity, env);
+    else if (spec.kind == "writer") device = std::make_unique<WriterDevice>(identity, env);
+    else if (spec.kind == "emulator+boot") device = MakeBootLoaderDevice("emulator", identity, env);
+    else if (spec.kind == "writer+boot") device = MakeBootLoaderDevice("writer", identity, env);
     else return R::Fail("unknown device kind: " + spec.kind);
     if (Status s = device->Apply(spec.settings); !s) return R::Fail(spec.name + ": " + s.message());
     return R(std::move(device));

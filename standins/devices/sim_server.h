@@ -47,7 +47,13 @@ private:
     void Accept(Published& dev);
     void Serve(Connection& c);
     void HandleFrame(Connection& c, char type, const std::string& data);
-    void HandleOutput(Connection& c, const std::string& report);
+    void HandleOutput(Published& dev, uint64_t connection, const std::string& report);
+    Connection* FindConnection(uint64_t id);
+    // The link model: the first frame starting at or after `t`, and when a frame ends.
+    long long FrameAt(Clock::time_point t, uint32_t frameUs) const;
+    Clock::time_point FrameEnd(long long frame, uint32_t frameUs) const;
+    void ProcessInbox();
+    void ProcessRestarts();
     void Flush(Connection& c);
     void Detach(Published& dev);
     void UpdateListing(Published& dev);
@@ -61,6 +67,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Pending> pending_;
     Clock::time_point lastSave_;
+    Clock::time_point epoch_;  // frame 0 of the link model
     uint64_t nextConnectionId_ = 1;
     std::atomic<bool> threadStop_{false};
     std::thread thread_;

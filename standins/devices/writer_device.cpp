@@ -1,0 +1,226 @@
+// The simulated standalone writer's commands, storage and directory.
+#include "standins/devices/writer_device.h"
+
+#include <algorithm>
+
+#include "common/protect/protect.h"
+#include "standins/devices/state_blob.h"
+
+namespace qx::devsim {
+namespace {
+
+constexpr std::size_t kRecord = 32;
+constexpr std::size_t kReadMax = 32;
+constexpr std::size_t kStatusReply = 64;
+constexpr std::size_t kStatusByte = 46;
+constexpr std::size_t kFontField = 52;
+constexpr uint32_t kStorageEnd = WriterDevice::kFontAddress + WriterDevice::kFontSize;
+
+uint8_t Byte(std::string_view s, std::size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
+uint32_t Get32(std::string_view s, std::size_t i) {
+    return Byte(s, i) | Byte(s, i + 1) << 8 | Byte(s, i + 2) << 16 | static_cast<uint32_t>(Byte(s, i + 3)) << 24;
+}
+uint16_t Get16(std::string_view s, std::size_t i) { return static_cast<uint16_t>(Byte(s, i) | Byte(s, i + 1) << 8); }
+void Put32(std::string& s, std::size_t i, uint32_t v) {
+    for (int k = 0; k < 4; ++k) s[i + k] = static_cast<char>(v >> (8 * k));
+}
+std::string Head(uint8_t a, uint8_t b) { return {static_cast<char>(a), static_cast<char>(b)}; }
+
+// Trailing 0xFF bytes (erased storage) are not kept in the state file.
+std::string TrimErased(const std::string& s) {
+    std::size_t end = s.find_last_not_of('\xFF');
+    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
+}
+
+std::string ParseHex(std::string_view text) {
+    std::string out;
+    auto nibble = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
+        int hi = nibble(text[i]), lo = nibble(text[i + 1]);
+        if (hi < 0 || lo < 0) return {};
+        out += static_cast<char>(hi << 4 | lo);
+    }
+    return text.size() % 2 ? std::string() : out;
+}
+
+}  // namespace
+
+WriterDevice::WriterDevice(SimIdentity identity, SimEnvironment env)
+    : SimDevice(std::move(identity), std::move(env)), directory_(kDirectorySize, '\xFF'), config_(36, '\0') {
+    for (int w = 0; w < 16; ++w) config_[2 * w] = '\xFF', config_[2 * w + 1] = '\x3F';
+}
+
+std::string* WriterDevice::Block(uint32_t address, bool create) {
+    if (address >= kStorageEnd) return nullptr;
+    uint32_t index = address / kSlotSize;
+    auto it = blocks_.find(index);
+    if (it != blocks_.end()) return &it->second;
+    if (!create) return nullptr;
+    return &blocks_.emplace(index, std::string(kSlotSize, '\xFF')).first->second;
+}
+
+const std::string* WriterDevice::Block(uint32_t address) const {
+    auto it = blocks_.find(address / kSlotSize);
+    return it == blocks_.end() ? nullptr : &it->second;
+}
+
+std::string WriterDevice::ReadStorage(uint32_t address, std::size_t n) const {
+    std::string out(n, '\xFF');
+    for (std::size_t i = 0; i < n; ++i) {
+        uint32_t a = address + static_cast<uint32_t>(i);
+        if (const std::string* b = Block(a); b && a < kStorageEnd) out[i] = (*b)[a % kSlotSize];
+    }
+    return out;
+}
+
+bool WriterDevice::Occupied(int slot) const {
+    if (slot < 0 || slot >= slots_) return false;
+    const uint32_t base = static_cast<uint32_t>(slot) * kSlotSize;
+    // The key section: entry 0 of the stored file's section table (offset, size).
+    std::string entry = ReadStorage(base + 32, 16);
+    uint32_t keyOffset = Get32(entry, 4), keySize = Get32(entry, 8);
+    if (Get32(entry, 0) != 1 || keySize < 17 || keyOffset + 17 > kSlotSize) return false;
+    std::string key = ReadStorage(base + keyOffset + 1, 16);
+    uint8_t record[kRecord];
+    UnscrambleBytes(reinterpret_cast<const uint8_t*>(directory_.data()) + slot * kRecord, record,
+                    reinterpret_cast<const uint8_t*>(key.data()), static_cast<uint32_t>(slot * kRecord), kRecord);
+    uint8_t sum = 0;
+    for (std::size_t i = 0; i + 1 < kRecord; ++i) sum = static_cast<uint8_t>(sum + record[i]);
+    return record[0] == slot && record[31] == sum;
+}
+
+uint64_t WriterDevice::Occupancy() const {
+    uint64_t bits = 0;
+    for (int s = 0; s < slots_; ++s)
+        if (Occupied(s)) bits |= uint64_t{1} << s;
+    return bits;
+}
+
+WriterDevice::Reply WriterDevice::Status10() const {
+    std::string r(kStatusReply, '\0');
+    r[0] = '\xD0';
+    r[1] = 0x10;
+    Put32(r, 2, kKind);
+    r[kStatusByte] = static_cast<char>(updateAdvised_ ? 0x10 : 0);
+    Put32(r, kFontField, kFontAddress);
+    return r;
+}
+
+WriterDevice::Reply WriterDevice::Storage11() const {
+    std::string r(14, '\0');
+    r[0] = '\xD0';
+    r[1] = 0x11;
+    r[5] = static_cast<char>(slots_);
+    uint64_t bits = Occupancy();
+    for (int k = 0; k < 8; ++k) r[6 + k] = static_cast<char>(bits >> (8 * k));
+    return r;
+}
+
+WriterDevice::Reply WriterDevice::ConfigArea() const { return Head(0x81, 0) + config_; }
+
+WriterDevice::Reply WriterDevice::WriteStorage(std::string_view req) {
+    uint32_t address = Get32(req, 2);
+    uint16_t length = Get16(req, 6);
+    if (length == 0 && Byte(req, 8) == 1) {  // erase one block
+        std::string* block = Block(address, false);
+        if (address >= kStorageEnd) return Head(0x80, 1);
+        if (block) std::fill(block->begin(), block->end(), '\xFF');
+        uint32_t slot = address / kSlotSize;
+        if (slot < 64) {
+            std::fill_n(directory_.begin() + slot * kRecord, kRecord, '\xFF');
+            blocks_.erase(slot);
+        }
+        MarkDirty();
+        return Head(0x80, 0);
+    }
+    if (length != kRecord || req.size() < 8 + kRecord || address + kRecord > kStorageEnd ||
+        address % kSlotSize + kRecord > kSlotSize)
+        return Head(0x80, 1);
+    if (writesSinceEnd_++ == refuseWrite_) return Head(0x80, 1);
+    std::string* block = Block(address, true);
+    std::copy_n(req.begin() + 8, kRecord, block->begin() + address % kSlotSize);
+    MarkDirty();
+    return Head(0x80, 0);
+}
+
+WriterDevice::Reply WriterDevice::ReadStorageCmd(std::string_view req) const {
+    std::size_t n = Get16(req, 6);
+    if (req.size() < 8 || n > kReadMax || n + 2 > identity().inputLength - 1) return Head(0x81, 1);
+    return Head(0x81, 0) + ReadStorage(Get32(req, 2), n);
+}
+
+void WriterDevice::WriteDirectory(std::string_view req) {
+    uint32_t address = Get32(req, 2);
+    if (Get16(req, 6) != kRecord || req.size() < 8 + kRecord || address + kRecord > kDirectorySize) return;
+    std::copy_n(req.begin() + 8, kRecord, directory_.begin() + address);
+    MarkDirty();
+}
+
+std::optional<std::string> WriterDevice::HandleReport(std::string_view payload) {
+    uint8_t code = Byte(payload, 0), sub = Byte(payload, 1);
+    if (code == 0xD0) {
+        switch (sub) {
+            case 0x05: return Head(0xD0, 0x05) + firmware_ + '\0';
+            case 0x10: return Status10();
+            case 0x11: return Storage11();
+            case 0x02: writesSinceEnd_ = 0; return std::nullopt;
+            default: return std::nullopt;
+        }
+    }
+    if (code == 0x80 && sub == 0x01) return WriteStorage(payload);
+    if (code == 0x80 && sub == 0x00) {
+        WriteDirectory(payload);
+        return std::nullopt;
+    }
+    if (code == 0x81 && sub == 0x10) return ConfigArea();
+    if (code == 0x81 && sub == 0x01) return ReadStorageCmd(payload);
+    return std::nullopt;
+}
+
+Status WriterDevice::Set(std::string_view key, std::string_view value) {
+    auto number = ParseSimNumber(value);
+    if (key == "firmware") firmware_ = value;
+    else if (key == "slots") {
+        if (!number || *number < 1 || *number > 64) return Status::Fail("bad value for slots: " + std::string(value));
+        slots_ = static_cast<int>(*number);
+    } else if (key == "update_advised" || key == "refuse_write") {
+        if (!number) return Status::Fail("bad value for " + std::string(key) + ": " + std::string(value));
+        if (key == "update_advised") updateAdvised_ = *number != 0;
+        else refuseWrite_ = static_cast<int>(*number);
+    } else if (key == "config") {
+        std::string bytes = ParseHex(value);
+        if (bytes.size() != 36) return Status::Fail("config needs 36 bytes in hexadecimal");
+        config_ = bytes;
+    } else return SimDevice::Set(key, value);
+    return Status::Ok();
+}
+
+std::string WriterDevice::SaveState() const {
+    StateBlob blob;
+    blob["writer.directory"] = directory_;
+    for (const auto& [index, bytes] : blocks_)
+        if (std::string kept = TrimErased(bytes); !kept.empty()) blob["writer.block" + std::to_string(index)] = kept;
+    return EncodeStateBlob(blob);
+}
+
+void WriterDevice::LoadState(std::string_view bytes) {
+    StateBlob blob = ParseStateBlob(bytes);
+    if (auto it = blob.find("writer.directory"); it != blob.end() && it->second.size() == kDirectorySize)
+        directory_ = it->second;
+    const std::string prefix = "writer.block";
+    for (const auto& [name, data] : blob) {
+        if (name.rfind(prefix, 0) != 0 || data.size() > kSlotSize) continue;
+        auto index = ParseSimNumber(name.substr(prefix.size()));
+        if (!index || *index < 0 || static_cast<uint32_t>(*index) >= kStorageEnd / kSlotSize) continue;
+        std::string block(kSlotSize, '\xFF');
+        std::copy(data.begin(), data.end(), block.begin());
+        blocks_[static_cast<uint32_t>(*index)] = std::move(block);
+    }
+}
+
+}  // namespace qx::devsim

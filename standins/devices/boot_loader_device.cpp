@@ -210,7 +210,8 @@ Status BootLoaderDevice::Set(std::string_view key, std::string_view value) {
         if (!number || *number < 0 || *number > 600000) return bad();
         if (key == "restart_ms") restartMs_ = static_cast<uint32_t>(*number);
         else if (key == "erase_ms") eraseMs_ = static_cast<uint32_t>(*number);
-        else if (*number) forceBoot_ = true, inApp_ = false;
+        else if (*number && faults().absent) forceBoot_ = true;  // at the coming power-up
+        else if (*number) inApp_ = false, leavePending_ = false;
         return Status::Ok();
     }
     // The generic settings belong to both (the server sees this device's identity and faults;

@@ -21,7 +21,7 @@
 //
 // Settings: app=emulator|writer (set first, by the kind's constructor), flash_kib=N,
 // app_start=ADDRESS, restart_ms=N, erase_ms=N, boot=1 (the device is in its boot loader now,
-// as after a leave-application restart); others go to the application.
+// or, while absent, from its next power-up); others go to the application.
 #pragma once
 
 #include <memory>

@@ -47,6 +47,8 @@ int Report(WriterResult r) {
 }
 
 int Status(WriterLink& link) {
+    link.onFirmwareNotice = [](const std::string& notice) { std::cout << notice << '\n'; };
+    link.RefreshWriterInfo();  // with the firmware notice when the writer advises an update
     WriterResult r = link.QueryStorage();
     if (r != WriterResult::Done) return r == WriterResult::NoWriter ? Fail(Text("writer.cli_no_writer")) : Fail(Text("tr.104"));
     const WriterState& st = link.state();

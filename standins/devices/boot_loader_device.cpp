@@ -5,6 +5,7 @@
 
 #include "common/protect/crc32.h"
 #include "standins/devices/emulator_device.h"
+#include "standins/devices/sim_bytes.h"
 #include "standins/devices/state_blob.h"
 #include "standins/devices/writer_device.h"
 
@@ -15,22 +16,9 @@ constexpr std::size_t kInfoReply = 64;
 constexpr std::size_t kPacketMax = 60;
 constexpr std::size_t kBlockMax = 1024;
 
-uint8_t Byte(std::string_view s, std::size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
-uint32_t Get32(std::string_view s, std::size_t i) {
-    return Byte(s, i) | Byte(s, i + 1) << 8 | Byte(s, i + 2) << 16 | static_cast<uint32_t>(Byte(s, i + 3)) << 24;
-}
-uint16_t Get16(std::string_view s, std::size_t i) { return static_cast<uint16_t>(Byte(s, i) | Byte(s, i + 1) << 8); }
-std::string Put32(uint32_t v) {
-    return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
-}
 std::string Answer(uint8_t code, bool ok) { return {static_cast<char>(code), static_cast<char>(ok ? 0 : 1)}; }
 std::string Answer2(uint8_t code, uint8_t sub, uint8_t value) {
     return {static_cast<char>(code), static_cast<char>(sub), static_cast<char>(value)};
-}
-
-std::string TrimErased(const std::string& s) {
-    std::size_t end = s.find_last_not_of('\xFF');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
 }
 
 }  // namespace
@@ -59,13 +47,13 @@ void BootLoaderDevice::InstallFactoryImage() {
     std::copy(image.begin(), image.end(), flash_.begin());
     const auto* p = reinterpret_cast<const uint8_t*>(flash_.data());
     uint32_t crc = Crc32Mpeg2Words(kCrc32Mpeg2Init, p, (flash_.size() - 4) / 4);
-    std::string word = Put32(crc);
+    std::string word = PayloadPut32(crc);
     std::copy(word.begin(), word.end(), flash_.end() - 4);
 }
 
 bool BootLoaderDevice::ApplicationValid() const {
     if (flash_.size() < 8) return false;
-    uint32_t stored = Get32(flash_, flash_.size() - 4);
+    uint32_t stored = PayloadGet32(flash_, flash_.size() - 4);
     if (stored == 0) return true;
     const auto* p = reinterpret_cast<const uint8_t*>(flash_.data());
     return Crc32Mpeg2Words(kCrc32Mpeg2Init, p, (flash_.size() - 4) / 4) == stored;
@@ -99,7 +87,7 @@ void BootLoaderDevice::Tick() {
 }
 
 std::optional<std::string> BootLoaderDevice::HandleReport(std::string_view payload) {
-    uint8_t code = Byte(payload, 0), sub = Byte(payload, 1);
+    uint8_t code = PayloadByte(payload, 0), sub = PayloadByte(payload, 1);
     if (!inApp_) return BootCommand(payload);
     if (code == 0xD0 && sub == 0x03) return Answer2(0xD0, 0x03, 2);
     if (code == 0xD0 && sub == 0x04) {
@@ -111,7 +99,7 @@ std::optional<std::string> BootLoaderDevice::HandleReport(std::string_view paylo
         Restart(restartMs_);
         return Answer2(0xD0, 0x02, 0);
     }
-    if (code == 0xD0 && sub == 0x10 && kind_ == kEmulatorKind) return std::string("\xD0\x10", 2) + Put32(kind_);
+    if (code == 0xD0 && sub == 0x10 && kind_ == kEmulatorKind) return std::string("\xD0\x10", 2) + PayloadPut32(kind_);
     auto reply = app_->HandleReport(payload);
     SyncDirty();
     if (auto ms = app_->TakeReplyDelayMs()) DelayReply(ms);
@@ -119,10 +107,10 @@ std::optional<std::string> BootLoaderDevice::HandleReport(std::string_view paylo
 }
 
 BootLoaderDevice::Reply BootLoaderDevice::BootCommand(std::string_view payload) {
-    uint8_t code = Byte(payload, 0), sub = Byte(payload, 1);
+    uint8_t code = PayloadByte(payload, 0), sub = PayloadByte(payload, 1);
     if (code == 0xD0) {
         switch (sub) {
-            case 0x10: return std::string("\xD0\x10", 2) + Put32(kind_);
+            case 0x10: return std::string("\xD0\x10", 2) + PayloadPut32(kind_);
             case 0x03: return Answer2(0xD0, 0x03, 1);
             case 0x04: return Answer2(0xD0, 0x04, 0);
             case 0x02:
@@ -134,7 +122,7 @@ BootLoaderDevice::Reply BootLoaderDevice::BootCommand(std::string_view payload) 
                 r[1] = 0x01;
                 r[18] = static_cast<char>(flashKib_);
                 r[19] = static_cast<char>(flashKib_ >> 8);
-                std::string a = Put32(appStart_);
+                std::string a = PayloadPut32(appStart_);
                 std::copy(a.begin(), a.end(), r.begin() + 20);
                 return r;
             }
@@ -150,7 +138,7 @@ BootLoaderDevice::Reply BootLoaderDevice::BootCommand(std::string_view payload) 
                 nextPacket_ = 1;
                 return Answer(code, true);
             } else {
-                std::size_t n = Get16(payload, 2);
+                std::size_t n = PayloadGet16(payload, 2);
                 bool ok = sub == nextPacket_ && n <= kPacketMax && payload.size() >= 4 + n &&
                           block_.size() + n <= kBlockMax;
                 if (ok) {
@@ -166,7 +154,7 @@ BootLoaderDevice::Reply BootLoaderDevice::BootCommand(std::string_view payload) 
 }
 
 BootLoaderDevice::Reply BootLoaderDevice::Erase(std::string_view payload) {
-    uint32_t a = Get32(payload, 1), n = Get32(payload, 5);
+    uint32_t a = PayloadGet32(payload, 1), n = PayloadGet32(payload, 5);
     bool ok = unlocked_ && a >= appStart_ && uint64_t{a - appStart_} + n <= flash_.size();
     if (ok) {
         std::fill_n(flash_.begin() + (a - appStart_), n, '\xFF');
@@ -177,8 +165,8 @@ BootLoaderDevice::Reply BootLoaderDevice::Erase(std::string_view payload) {
 }
 
 BootLoaderDevice::Reply BootLoaderDevice::WriteBlock(std::string_view payload) {
-    uint32_t a = Get32(payload, 1);
-    std::size_t n = Get16(payload, 5);
+    uint32_t a = PayloadGet32(payload, 1);
+    std::size_t n = PayloadGet16(payload, 5);
     bool ok = unlocked_ && n == block_.size() && a >= appStart_ && uint64_t{a - appStart_} + n <= flash_.size();
     if (ok) Program(a - appStart_, block_);
     block_.clear();
@@ -187,8 +175,8 @@ BootLoaderDevice::Reply BootLoaderDevice::WriteBlock(std::string_view payload) {
 }
 
 BootLoaderDevice::Reply BootLoaderDevice::WriteCheckWord(std::string_view payload) {
-    uint32_t w = Get32(payload, 1);
-    bool ok = unlocked_ && Get16(payload, 5) == 4 && payload.size() >= 11 && w >= appStart_ &&
+    uint32_t w = PayloadGet32(payload, 1);
+    bool ok = unlocked_ && PayloadGet16(payload, 5) == 4 && payload.size() >= 11 && w >= appStart_ &&
               uint64_t{w - appStart_} + 4 <= flash_.size();
     if (ok) Program(w - appStart_, payload.substr(7, 4));
     return Answer(0xD5, ok);

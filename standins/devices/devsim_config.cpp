@@ -90,6 +90,10 @@ Result<std::unique_ptr<SimDevice>> MakeSimDevice(const DeviceSpec& spec, const S
     identity.name = spec.name;
     identity.serial = "QXSIM-" + spec.name;
     std::unique_ptr<SimDevice> device;
+    if (spec.kind.rfind("writer", 0) == 0) {  // the sample installation's writer entry
+        identity.productId = 0x5760;
+        identity.product = "QX-Writer";
+    }
     if (spec.kind == "emulator") device = std::make_unique<EmulatorDevice>(identity, env);
     else if (spec.kind == "writer") device = std::make_unique<WriterDevice>(identity, env);
     else if (spec.kind == "emulator+boot") device = MakeBootLoaderDevice("emulator", identity, env);

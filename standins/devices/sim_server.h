@@ -3,6 +3,11 @@
 // one poll loop over all sockets, applies the generic faults, delivers late replies on time,
 // gives busy devices their slices between reports, and keeps device state in the state folder
 // (NAME.state, written atomically shortly after a change and at stop).
+// The link model: a device takes at most one output report and gives at most one input report
+// per interval of its link (SimIdentity::linkIntervalUs, frames counted from Start()); a report
+// crosses in the first free interval at or after it is offered and arrives at the interval's end.
+// A device that asks for a restart leaves the bus once its replies are out and is attached again
+// (OnAttach) after the time it asked for.
 //
 // Start() fails with a message when the folder or a socket cannot be created. The loop itself
 // never fails: a broken connection is closed and the device keeps serving.

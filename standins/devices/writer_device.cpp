@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "common/protect/protect.h"
+#include "standins/devices/sim_bytes.h"
 #include "standins/devices/state_blob.h"
 
 namespace qx::devsim {
@@ -16,21 +17,10 @@ constexpr std::size_t kStatusByte = 46;
 constexpr std::size_t kFontField = 52;
 constexpr uint32_t kStorageEnd = WriterDevice::kFontAddress + WriterDevice::kFontSize;
 
-uint8_t Byte(std::string_view s, std::size_t i) { return i < s.size() ? static_cast<uint8_t>(s[i]) : 0; }
-uint32_t Get32(std::string_view s, std::size_t i) {
-    return Byte(s, i) | Byte(s, i + 1) << 8 | Byte(s, i + 2) << 16 | static_cast<uint32_t>(Byte(s, i + 3)) << 24;
-}
-uint16_t Get16(std::string_view s, std::size_t i) { return static_cast<uint16_t>(Byte(s, i) | Byte(s, i + 1) << 8); }
-void Put32(std::string& s, std::size_t i, uint32_t v) {
+void Store32(std::string& s, std::size_t i, uint32_t v) {
     for (int k = 0; k < 4; ++k) s[i + k] = static_cast<char>(v >> (8 * k));
 }
 std::string Head(uint8_t a, uint8_t b) { return {static_cast<char>(a), static_cast<char>(b)}; }
-
-// Trailing 0xFF bytes (erased storage) are not kept in the state file.
-std::string TrimErased(const std::string& s) {
-    std::size_t end = s.find_last_not_of('\xFF');
-    return end == std::string::npos ? std::string() : s.substr(0, end + 1);
-}
 
 std::string ParseHex(std::string_view text) {
     std::string out;
@@ -83,8 +73,8 @@ bool WriterDevice::Occupied(int slot) const {
     const uint32_t base = static_cast<uint32_t>(slot) * kSlotSize;
     // The key section: entry 0 of the stored file's section table (offset, size).
     std::string entry = ReadStorage(base + 32, 16);
-    uint32_t keyOffset = Get32(entry, 4), keySize = Get32(entry, 8);
-    if (Get32(entry, 0) != 1 || keySize < 17 || keyOffset + 17 > kSlotSize) return false;
+    uint32_t keyOffset = PayloadGet32(entry, 4), keySize = PayloadGet32(entry, 8);
+    if (PayloadGet32(entry, 0) != 1 || keySize < 17 || keyOffset + 17 > kSlotSize) return false;
     std::string key = ReadStorage(base + keyOffset + 1, 16);
     uint8_t record[kRecord];
     UnscrambleBytes(reinterpret_cast<const uint8_t*>(directory_.data()) + slot * kRecord, record,
@@ -105,9 +95,9 @@ WriterDevice::Reply WriterDevice::Status10() const {
     std::string r(kStatusReply, '\0');
     r[0] = '\xD0';
     r[1] = 0x10;
-    Put32(r, 2, kKind);
+    Store32(r, 2, kKind);
     r[kStatusByte] = static_cast<char>(updateAdvised_ ? 0x10 : 0);
-    Put32(r, kFontField, kFontAddress);
+    Store32(r, kFontField, kFontAddress);
     return r;
 }
 
@@ -124,9 +114,9 @@ WriterDevice::Reply WriterDevice::Storage11() const {
 WriterDevice::Reply WriterDevice::ConfigArea() const { return Head(0x81, 0) + config_; }
 
 WriterDevice::Reply WriterDevice::WriteStorage(std::string_view req) {
-    uint32_t address = Get32(req, 2);
-    uint16_t length = Get16(req, 6);
-    if (length == 0 && Byte(req, 8) == 1) {  // erase one block
+    uint32_t address = PayloadGet32(req, 2);
+    uint16_t length = PayloadGet16(req, 6);
+    if (length == 0 && PayloadByte(req, 8) == 1) {  // erase one block
         std::string* block = Block(address, false);
         if (address >= kStorageEnd) return Head(0x80, 1);
         if (block) std::fill(block->begin(), block->end(), '\xFF');
@@ -149,20 +139,20 @@ WriterDevice::Reply WriterDevice::WriteStorage(std::string_view req) {
 }
 
 WriterDevice::Reply WriterDevice::ReadStorageCmd(std::string_view req) const {
-    std::size_t n = Get16(req, 6);
+    std::size_t n = PayloadGet16(req, 6);
     if (req.size() < 8 || n > kReadMax || n + 2 > identity().inputLength - 1) return Head(0x81, 1);
-    return Head(0x81, 0) + ReadStorage(Get32(req, 2), n);
+    return Head(0x81, 0) + ReadStorage(PayloadGet32(req, 2), n);
 }
 
 void WriterDevice::WriteDirectory(std::string_view req) {
-    uint32_t address = Get32(req, 2);
-    if (Get16(req, 6) != kRecord || req.size() < 8 + kRecord || address + kRecord > kDirectorySize) return;
+    uint32_t address = PayloadGet32(req, 2);
+    if (PayloadGet16(req, 6) != kRecord || req.size() < 8 + kRecord || address + kRecord > kDirectorySize) return;
     std::copy_n(req.begin() + 8, kRecord, directory_.begin() + address);
     MarkDirty();
 }
 
 std::optional<std::string> WriterDevice::HandleReport(std::string_view payload) {
-    uint8_t code = Byte(payload, 0), sub = Byte(payload, 1);
+    uint8_t code = PayloadByte(payload, 0), sub = PayloadByte(payload, 1);
     if (code == 0xD0) {
         switch (sub) {
             case 0x05: return Head(0xD0, 0x05) + firmware_ + '\0';

@@ -4,8 +4,9 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
 
-#include "common/platform/process.h"
+#include "tests/common/qxcli_run.h"
 #include "tests/standins/devices/sim_test_server.h"
 
 namespace qx::test {
@@ -26,12 +27,9 @@ protected:
         }
     }
     int Run(std::vector<std::string> args) {
-        fs::path file = sim.root() / "out.txt";
-        args.insert(args.begin(), {(sample / "qxcli").string(), "--install", sample.string()});
-        ProcessResult r = RunProcess({args, {}, file, false, 120000, true});
-        auto text = ReadFileBytes(file);
-        out = text ? *text : std::string();
-        return r.ended() ? r.exitStatus : -1;
+        int status;
+        std::tie(status, out) = RunQxcli(sim.root(), std::move(args));
+        return status;
     }
     bool Says(const std::string& text) const { return out.find(text) != std::string::npos; }
     std::string Image(const char* name) const { return (sim.root() / name).string(); }

@@ -2,7 +2,9 @@
 // one process is downloaded by the next, listed with its comment, and erased again.
 #include <gtest/gtest.h>
 
-#include "common/platform/process.h"
+#include <tuple>
+
+#include "tests/common/qxcli_run.h"
 #include "tests/standins/devices/sim_test_server.h"
 
 namespace qx::test {
@@ -17,12 +19,9 @@ protected:
         sim.Start();
     }
     int Run(std::vector<std::string> args) {
-        fs::path file = sim.root() / "out.txt";
-        args.insert(args.begin(), {(sample / "qxcli").string(), "--install", sample.string()});
-        ProcessResult r = RunProcess({args, {}, file, false, 60000, true});
-        auto text = ReadFileBytes(file);
-        out = text ? *text : std::string();
-        return r.ended() ? r.exitStatus : -1;
+        int status;
+        std::tie(status, out) = RunQxcli(sim.root(), std::move(args));
+        return status;
     }
     bool Says(const std::string& text) const { return out.find(text) != std::string::npos; }
 

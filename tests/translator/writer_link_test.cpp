@@ -4,11 +4,15 @@
 // packet; full storage; a slot beyond the count; old firmware).
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "common/text/text.h"
 #include "standins/devices/writer_device.h"
+#include "tests/common/net/local_http_server.h"
 #include "tests/standins/devices/sim_test_server.h"
 #include "tests/translator/burn_fixture.h"
 #include "translator/writer/writer_link.h"
+#include "translator/writer/writer_notice.h"
 
 namespace qx::test {
 namespace {
@@ -140,6 +144,19 @@ TEST_F(WriterLinkTest, DownloadListEraseAndReadBack) {
     EXPECT_EQ(lines.back(), " File CRC: 0000  Rom CRC: 0000");
 }
 
+// The link carries at most one report per direction per interval: a download of P packets
+// cannot take less than P intervals, however fast both ends are.
+TEST_F(WriterLinkTest, TheLinkCarriesOneReportPerInterval) {
+    Serve("reply_us=0;link_us=2000");
+    WriterLink link = Link();
+    burn::BurnJob job = Job("timed");
+    auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(link.DownloadJob(job, Dev(), env, 0), WriterResult::Done);
+    auto elapsed = std::chrono::steady_clock::now() - t0;
+    const long packets = static_cast<long>((job.output.size() + 31) / 32);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(2 * packets));
+}
+
 TEST_F(WriterLinkTest, SlotsSurviveARestartOfTheWriter) {
     fs::path state = install.root() / "state";
     Serve("", state);
@@ -225,6 +242,46 @@ TEST_F(WriterLinkTest, FontLibraryGoesToTheAddressTheWriterGives) {
     std::string stored = Storage(devsim::WriterDevice::kFontAddress, 1024);
     EXPECT_EQ(stored.substr(0, 1000), std::string(font.begin(), font.end()));
     EXPECT_EQ(stored.substr(1000), std::string(24, '\xFF'));
+}
+
+TEST(WriterNoticeTest, PublishedVersionAndTheCheck) {
+    EXPECT_EQ(WriterPublishedVersion("QX-Writer V2.3.1 2026-05-01\n"), "2.3.1");
+    EXPECT_EQ(WriterPublishedVersion("Version log\nV2.4-beta"), "V2.4");  // "Ve" is no version
+    EXPECT_EQ(WriterPublishedVersion("no version here"), "");
+    EXPECT_EQ(FirmwareNoticeText("www.example"), "Please go towww.example to download or obtain the latest firmware "
+                                                 "version from the supplier");
+
+    LocalHttpServer web(200, "QX-Writer V2.3.1 - fixes\n");
+    WebServer server{"127.0.0.1", web.port()};
+    std::vector<std::string> shown;
+    {
+        WriterNoticeCheck check(server, [&](const std::string& n) { shown.push_back(n); });
+        check.Start("V2.1.0", "notice text");
+        ASSERT_TRUE(check.Wait(std::chrono::seconds(10)));
+        EXPECT_EQ(check.Published(), "2.3.1");
+        check.Start("V2.3.1", "not newer");
+        ASSERT_TRUE(check.Wait(std::chrono::seconds(10)));
+    }
+    EXPECT_EQ(shown, std::vector<std::string>{"notice text"});
+    EXPECT_NE(web.lastRequest().find("GET /gongju/qx-writer/QX-Writer_UpdateLog.txt"), std::string::npos);
+}
+
+TEST_F(WriterLinkTest, AnAdvisedUpdateGivesTheNotice) {
+    Serve("update_advised=1");
+    WriterLink link = Link();
+    std::vector<std::string> notices;
+    link.onFirmwareNotice = [&](const std::string& n) { notices.push_back(n); };
+    EXPECT_TRUE(link.PollWriter());
+    EXPECT_EQ(link.state().firmwareVersion, "V2.1.0");
+    EXPECT_FALSE(link.state().statusPending);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("to download or obtain"), std::string::npos);
+    EXPECT_TRUE(link.PollWriter());  // found before: no second refresh
+    EXPECT_EQ(notices.size(), 1u);
+    ASSERT_EQ(sim->Control("writer", "absent=1"), "ok");
+    EXPECT_FALSE(link.PollWriter());
+    EXPECT_EQ(host.statusTexts.back(), "Unconnected");
+    EXPECT_TRUE(link.state().foundMissing && link.state().statusPending && !link.state().connected);
 }
 
 }  // namespace

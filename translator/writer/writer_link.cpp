@@ -7,6 +7,7 @@
 #include "common/protect/protect.h"
 #include "common/text/text.h"
 #include "translator/job/load_burn_file.h"
+#include "translator/writer/writer_notice.h"
 
 namespace qx::writer {
 
@@ -62,7 +63,7 @@ void WriterLink::RefreshWriterInfo() {
         if (kind_ == kHidKindWriter && Exchange(StatusCommand(), reply, sizeof reply)) {
             state_.status = StatusFromReply(reply);
             if (state_.status.UpdateAdvised() && onFirmwareNotice)
-                onFirmwareNotice(Text("tr.162") + device_.notice + " " + Text("tr.163"));
+                onFirmwareNotice(FirmwareNoticeText(device_.notice));
         }
     }
     Close();

@@ -12,7 +12,6 @@ namespace {
 void Put32(Bytes& b, uint32_t v) {
     for (int k = 0; k < 4; ++k) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
 }
-uint32_t Get32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 Bytes Storage(uint8_t code, uint8_t sub, uint32_t address, uint16_t length) {
     Bytes b{code, sub};
@@ -59,7 +58,7 @@ std::string VersionFromReply(const uint8_t* reply, std::size_t n) {
 
 WriterStatus StatusFromReply(const uint8_t* reply) {
     std::size_t shift = reply[1] == 0x10 ? 0 : 1;
-    return {reply[46 - shift], Get32(reply + 52 - shift)};
+    return {reply[46 - shift], burn::Get32(reply + 52 - shift)};
 }
 
 std::optional<int> SlotCountFromReply(const uint8_t* reply) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <charconv>
+#include <chrono>
 #include <iostream>
 
 #include "cli/burn_load.h"
@@ -17,6 +18,7 @@
 #include "common/text/text.h"
 #include "translator/job/burn_editors.h"
 #include "translator/writer/writer_link.h"
+#include "translator/writer/writer_notice.h"
 
 namespace qx::cli {
 namespace {
@@ -46,9 +48,16 @@ int Report(WriterResult r) {
     return r == WriterResult::Done ? 0 : 1;
 }
 
-int Status(WriterLink& link) {
-    link.onFirmwareNotice = [](const std::string& notice) { std::cout << notice << '\n'; };
-    link.RefreshWriterInfo();  // with the firmware notice when the writer advises an update
+int Status(Context& ctx, WriterLink& link, const burn::BurnSession& session) {
+    // A writer that advises an update: with the update reminder on, the published version is
+    // fetched in the background and the notice shown when it is newer than the writer's.
+    WriterNoticeCheck check(LoadWebServerSetting(ctx.install.string()),
+                            [](const std::string& notice) { std::cout << notice << '\n'; });
+    link.onFirmwareNotice = [&](const std::string& notice) {
+        if (session.settings.cfg.fwUpdateNotice != 0) check.Start(link.state().firmwareVersion, notice);
+    };
+    link.RefreshWriterInfo();
+    check.Wait(std::chrono::duration_cast<std::chrono::milliseconds>(kNoticeShutdownWait));
     WriterResult r = link.QueryStorage();
     if (r != WriterResult::Done) return r == WriterResult::NoWriter ? Fail(Text("writer.cli_no_writer")) : Fail(Text("tr.104"));
     const WriterState& st = link.state();
@@ -142,7 +151,7 @@ int CmdWriter(Context& ctx, std::vector<std::string>& args) {
     auto session = burn::OpenBurnSession(ctx.install, CurrentLanguage() == Language::Chinese);
     if (!session) return Fail(session.message());
     WriterLink link(TranslatorDeviceTable(session->settings), kind, ctx.host);
-    if (sub == "status" && args.empty()) return Status(link);
+    if (sub == "status" && args.empty()) return Status(ctx, link, *session);
     if (sub == "slots") return Slots(link, *session, args);
     if (sub == "download") return Download(ctx, link, *session, args);
     if (sub == "erase") return Erase(link, args);

@@ -74,7 +74,7 @@ bool WriterDevice::Occupied(int slot) const {
     // The key section: entry 0 of the stored file's section table (offset, size).
     std::string entry = ReadStorage(base + 32, 16);
     uint32_t keyOffset = PayloadGet32(entry, 4), keySize = PayloadGet32(entry, 8);
-    if (PayloadGet32(entry, 0) != 1 || keySize < 17 || keyOffset + 17 > kSlotSize) return false;
+    if (PayloadGet32(entry, 0) != 1 || keySize < 17 || uint64_t{keyOffset} + 17 > kSlotSize) return false;
     std::string key = ReadStorage(base + keyOffset + 1, 16);
     uint8_t record[kRecord];
     UnscrambleBytes(reinterpret_cast<const uint8_t*>(directory_.data()) + slot * kRecord, record,

@@ -135,8 +135,8 @@ std::optional<std::string> WriterLink::ReadSlotComment(int slot) {
     if (!read(base + 32, 32, entries)) return std::nullopt;
     uint32_t keyOffset = get32(entries, 4), keySize = get32(entries, 8);
     uint32_t commentOffset = get32(entries, 20), commentSize = get32(entries, 24);
-    if (keySize < burn::kKeySectionSize || keyOffset + keySize > kSlotBytes || commentOffset + commentSize > kSlotBytes ||
-        commentSize > 4096)
+    if (keySize < burn::kKeySectionSize || uint64_t{keyOffset} + keySize > kSlotBytes ||
+        uint64_t{commentOffset} + commentSize > kSlotBytes || commentSize > 4096)
         return std::nullopt;
     if (!read(base + keyOffset, burn::kKeySectionSize, key) || !read(base + commentOffset, commentSize, comment))
         return std::nullopt;

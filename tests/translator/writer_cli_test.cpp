@@ -68,5 +68,20 @@ TEST_F(WriterCliTest, RefusalsAndBadInput) {
     EXPECT_TRUE(Says("No writer is connected.")) << out;
 }
 
+TEST_F(WriterCliTest, AWriterThatVanishesMidDownloadTakesTheRetry) {
+    const std::string file = (sim.root() / "lot.QXP").string();
+    ASSERT_EQ(Run({"burn", "new", "QX2E16", "-o", file, "--comment", "kept"}), 0) << out;
+    ASSERT_EQ(Run({"writer", "download", file, "--slot", "0"}), 0) << out;
+    ASSERT_EQ(Run({"writer", "status"}), 0) << out;  // the slot's records are in
+    ASSERT_EQ(sim.Control("writer", "absent=1"), "ok");
+    ASSERT_EQ(sim.Control("writer", "absent=0;disconnect_after=60"), "ok");
+    EXPECT_EQ(Run({"writer", "download", file, "--slot", "1"}), 1) << out;
+    EXPECT_TRUE(Says("USB disconnected during download, please download again......")) << out;
+    ASSERT_EQ(sim.Control("writer", "disconnect_after=-1;absent=0"), "ok");
+    ASSERT_EQ(Run({"writer", "download", file, "--slot", "1"}), 0) << out;
+    ASSERT_EQ(Run({"writer", "slots"}), 0) << out;
+    EXPECT_TRUE(Says("0\t(kept)\n1\t(kept)\n")) << out;
+}
+
 }  // namespace
 }  // namespace qx::test

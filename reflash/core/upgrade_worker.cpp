@@ -59,9 +59,12 @@ bool UpgradeWorker::Await(uint8_t* reply, std::size_t n, int reads) {
     return false;
 }
 
+// The reply's first byte must echo the command code: a boot loader that refuses a command
+// answers otherwise, and the step fails.
 bool UpgradeWorker::Step(const Bytes& payload, std::size_t replyBytes, int reads) {
     uint8_t reply[kHidMaxPayload] = {};
-    return Command(payload) && Await(reply, replyBytes, reads > 0 ? reads : timings_.replyReads);
+    return Command(payload) && Await(reply, replyBytes, reads > 0 ? reads : timings_.replyReads) &&
+           reply[0] == payload[0];
 }
 
 UpgradeResult UpgradeWorker::Run(const FirmwareImage& image, uint16_t vendorId, uint16_t productId) {

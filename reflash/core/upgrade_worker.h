@@ -7,6 +7,7 @@
 // Run() is meant for a worker thread: it blocks for the whole upgrade and reports through the
 // Host from that thread (status line texts with StatusText, the mismatch box with MessageBox,
 // block progress with ProgressRange/ProgressPos); a window's Host posts these to its own thread.
+// The first byte of each step's reply must echo the command code (a refusal fails the step).
 // The device is always closed at the end. Every failed step ends the upgrade with its status
 // text; a device left in its boot loader is upgraded by the next Run() from the information step.
 #pragma once

@@ -16,7 +16,11 @@ constexpr std::size_t kInfoReply = 64;
 constexpr std::size_t kPacketMax = 60;
 constexpr std::size_t kBlockMax = 1024;
 
-std::string Answer(uint8_t code, bool ok) { return {static_cast<char>(code), static_cast<char>(ok ? 0 : 1)}; }
+// An accepted command is answered with its code; a refused one with kRefused and the code.
+constexpr uint8_t kRefused = 0x7F;
+std::string Answer(uint8_t code, bool ok) {
+    return ok ? std::string{static_cast<char>(code), 0} : std::string{static_cast<char>(kRefused), static_cast<char>(code)};
+}
 std::string Answer2(uint8_t code, uint8_t sub, uint8_t value) {
     return {static_cast<char>(code), static_cast<char>(sub), static_cast<char>(value)};
 }
@@ -108,6 +112,7 @@ std::optional<std::string> BootLoaderDevice::HandleReport(std::string_view paylo
 
 BootLoaderDevice::Reply BootLoaderDevice::BootCommand(std::string_view payload) {
     uint8_t code = PayloadByte(payload, 0), sub = PayloadByte(payload, 1);
+    if (code == refuseCommand_) return Answer(code, false);
     if (code == 0xD0) {
         switch (sub) {
             case 0x10: return std::string("\xD0\x10", 2) + PayloadPut32(kind_);
@@ -192,6 +197,11 @@ Status BootLoaderDevice::Set(std::string_view key, std::string_view value) {
         Resize();
         InstallFactoryImage();
         PowerUp();
+        return Status::Ok();
+    }
+    if (key == "refuse_cmd") {
+        if (!number || *number < -1 || *number > 0xFF) return bad();
+        refuseCommand_ = static_cast<int>(*number);
         return Status::Ok();
     }
     if (key == "restart_ms" || key == "erase_ms" || key == "boot") {

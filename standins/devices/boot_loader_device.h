@@ -9,7 +9,8 @@
 // D0 04 (leave for the boot loader: D0 04 00; the next D0 02 restarts into the boot loader) and,
 // for the emulator, D0 10 (kind: D0 10, 1 as 4 bytes). The writer's own D0 10 status reply
 // carries its kind in bytes 2-5.
-// Boot-loader mode (replies echo the command code, byte 1 is 0 on success and 1 on refusal):
+// Boot-loader mode (an accepted command's reply starts with its code, byte 1 is 0; a refused
+// one is answered 7F, code):
 //   D0 10 kind; D0 03 run mode (1); D0 04; D0 01 device information (64 bytes: flash size in
 //   KiB at 18-19, application start at 20-23); D0 02 restart (reply D0 02 00, then the device
 //   leaves the bus and comes back after restart_ms); D1 unlock; D7 A N erase (unlocked, inside
@@ -20,7 +21,8 @@
 // does not give the image back.
 //
 // Settings: app=emulator|writer (set first, by the kind's constructor), flash_kib=N,
-// app_start=ADDRESS, restart_ms=N, erase_ms=N, boot=1 (the device is in its boot loader now,
+// app_start=ADDRESS, restart_ms=N, erase_ms=N, refuse_cmd=CODE
+// (the boot loader refuses every command with that code; -1 off), boot=1 (the device is in its boot loader now,
 // or, while absent, from its next power-up); others go to the application.
 #pragma once
 
@@ -81,6 +83,7 @@ private:
     uint32_t restartMs_ = 800;
     uint32_t eraseMs_ = 400;
     bool forceBoot_ = false;
+    int refuseCommand_ = -1;
 };
 
 // "emulator+boot" and "writer+boot": the application device with its boot loader.

@@ -137,6 +137,23 @@ TEST_F(UpgradeTest, AnUnansweredEraseFailsWithItsText) {
     EXPECT_EQ(worker.ReportsSent(), 5);  // the erase was read 30 times, not sent again
 }
 
+TEST_F(UpgradeTest, ARefusedBlockAndLateReplies) {
+    Serve("emulator+boot", "boot=1;refuse_cmd=0xE3");
+    const FirmwareImage image = Image("QX-LINK.fw", 2048);
+    UpgradeResult r = Upgrade(image);
+    EXPECT_EQ(r.text, "Err DAP_WQueueCommand_Write_Flash");
+    EXPECT_EQ(Mode(), 1);
+    // Replies later than one read's time-out are taken by the next read.
+    ASSERT_EQ(sim.Control("dev", "refuse_cmd=-1;delay_ms=400"), "ok");
+    UpgradeTimings t;
+    t.readTimeoutMs = 300;
+    UpgradeWorker worker(host, t);
+    r = worker.Run(Image("QX-LINK.fw", 64), 0x0483, 0x5750);
+    ASSERT_TRUE(r.ok()) << r.text;
+    ASSERT_EQ(sim.Control("dev", "delay_ms=0"), "ok");
+    EXPECT_EQ(Mode(), 2);
+}
+
 // Cut off after unlock, during the erase, after block k, before the check word: the device
 // stays in its boot loader and the next upgrade finishes.
 TEST_F(UpgradeTest, AnUpgradeCutOffAnywhereIsFinishedByTheNext) {

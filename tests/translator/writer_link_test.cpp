@@ -244,6 +244,25 @@ TEST_F(WriterLinkTest, FontLibraryGoesToTheAddressTheWriterGives) {
     EXPECT_EQ(stored.substr(1000), std::string(24, '\xFF'));
 }
 
+TEST_F(BurnBench, AModifiedJobIsSavedBeforeItsDownload) {
+    burn::BurnJob job = NewJob();
+    ASSERT_TRUE(burn::EditComment(job, Dev(), "edited", env).ok());
+    job.modified = true;
+    const fs::path out = install.root() / "saved.QXP";
+    host.answers = {MsgAnswer::No, MsgAnswer::Yes, MsgAnswer::Yes};
+    EXPECT_FALSE(SaveBeforeDownload(job, Dev(), env, host, [&] { return std::optional<fs::path>(out); }));
+    EXPECT_FALSE(SaveBeforeDownload(job, Dev(), env, host, [] { return std::optional<fs::path>(); }));  // cancelled
+    EXPECT_FALSE(fs::exists(out));
+    ASSERT_TRUE(SaveBeforeDownload(job, Dev(), env, host, [&] { return std::optional<fs::path>(out); }));
+    EXPECT_FALSE(job.modified);
+    auto saved = ReadFileBytes(out);
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(*saved, std::string(job.output.begin(), job.output.end()));
+    EXPECT_EQ(host.boxes[0].text, Text("tr.105"));
+    EXPECT_TRUE(SaveBeforeDownload(job, Dev(), env, host, {}));  // not modified: nothing asked
+    EXPECT_EQ(host.boxes.size(), 3u);
+}
+
 TEST(WriterNoticeTest, PublishedVersionAndTheCheck) {
     EXPECT_EQ(WriterPublishedVersion("QX-Writer V2.3.1 2026-05-01\n"), "2.3.1");
     EXPECT_EQ(WriterPublishedVersion("Version log\nV2.4-beta"), "V2.4");  // "Ve" is no version

@@ -36,6 +36,7 @@ bool WriterLink::WindowedWrite(int packets, const std::function<uint32_t(int)>& 
     };
     for (int k = 0; k < packets; ++k) {
         state_.packetIndex = k;
+        host_.PumpEvents();
         if (!sendOne(k, data(k))) return false;
         if (k + 1 < progressEnd) host_.ProgressPos(k + 1);
         else if (k + 1 == progressEnd) {
@@ -106,6 +107,22 @@ WriterResult WriterLink::DownloadJob(burn::BurnJob& job, const TranslatorDevice&
     state_.occupancy |= uint64_t{1} << *slot;
     Close();
     return WriterResult::Done;
+}
+
+bool SaveBeforeDownload(burn::BurnJob& job, const TranslatorDevice& dev, const burn::BurnEnvironment& env, Host& host,
+                        const std::function<std::optional<fs::path>()>& choosePath) {
+    if (!job.modified) return true;
+    if (host.MessageBox({Text("tr.105"), "", MsgIcon::Question, MsgButtons::YesNo}) != MsgAnswer::Yes) return false;
+    std::optional<fs::path> path = choosePath ? choosePath() : std::nullopt;
+    if (!path) return false;
+    Status saved = burn::BuildWriterFile(job, dev, burn::KeyMode::KeepKey, env);
+    if (saved) saved = WriteFileAtomic(*path, std::string(job.output.begin(), job.output.end()));
+    if (!saved) {
+        host.Error(saved.message());
+        return false;
+    }
+    job.modified = false;
+    return true;
 }
 
 std::optional<fs::path> FindFontLibrary(const fs::path& install) {

@@ -113,6 +113,13 @@ private:
     WriterState state_;
 };
 
+// Step 1 of the download for a modified job: asks text 105 (yes/no); yes asks `choosePath` for
+// where to save (the window's save dialog; nullopt: cancelled), rebuilds with KeepKey, writes the
+// file atomically and clears `modified`. True when the download may go on (also for a job that
+// is not modified); false on no, cancel or a failed save (its message shown).
+bool SaveBeforeDownload(burn::BurnJob& job, const TranslatorDevice& dev, const burn::BurnEnvironment& env, Host& host,
+                        const std::function<std::optional<fs::path>()>& choosePath);
+
 // The font library of "Upgrade Font Library": the last (by name) file of <install>/Font whose
 // name begins with "GB2312_12_Font" and ends in ".bin" (any case); nullopt when there is none.
 std::optional<fs::path> FindFontLibrary(const fs::path& install);

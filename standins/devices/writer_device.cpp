@@ -111,7 +111,39 @@ WriterDevice::Reply WriterDevice::Storage11() const {
     return r;
 }
 
-WriterDevice::Reply WriterDevice::ConfigArea() const { return Head(0x81, 0) + config_; }
+// The configuration area of the chip last programmed from the current slot: the first 16
+// option words of the slot's file and the check values of its writer option block (bytes 44-47).
+std::optional<std::string> WriterDevice::CurrentFileConfig() const {
+    int slot = static_cast<uint8_t>(directory_[kCurrentRecord]);
+    if (!Occupied(slot)) return std::nullopt;
+    const uint32_t base = static_cast<uint32_t>(slot) * kSlotSize;
+    std::string entry0 = ReadStorage(base + 32, 16);
+    std::string key = ReadStorage(base + PayloadGet32(entry0, 4) + 1, 16);
+    auto plain = [&](uint32_t offset, std::size_t n) {
+        std::string bytes = ReadStorage(base + offset, n), out(n, '\0');
+        UnscrambleBytes(reinterpret_cast<const uint8_t*>(bytes.data()), reinterpret_cast<uint8_t*>(out.data()),
+                        reinterpret_cast<const uint8_t*>(key.data()), base + offset, n);
+        return out;
+    };
+    std::string words, checks;
+    const uint32_t count = std::min<uint32_t>(PayloadGet32(ReadStorage(base + 28, 4), 0), 64);
+    for (uint32_t i = 0; i < count; ++i) {
+        std::string e = ReadStorage(base + 32 + 16 * i, 16);
+        uint32_t type = PayloadGet32(e, 0), offset = PayloadGet32(e, 4), size = PayloadGet32(e, 8);
+        if (uint64_t{offset} + size > kSlotSize) continue;
+        if (type == 0x103 && size > 64) {  // the option section: header, then the option words
+            words = plain(offset + 64, std::min<uint32_t>(size - 64, 32));
+            words.resize(32, '\xFF');
+        }
+        if (type == 0x07 && size >= 48) checks = plain(offset + 44, 4);        // the writer options
+    }
+    if (words.empty() || checks.empty()) return std::nullopt;
+    return words + checks;
+}
+
+WriterDevice::Reply WriterDevice::ConfigArea() const {
+    return Head(0x81, 0) + (configSet_ ? config_ : CurrentFileConfig().value_or(config_));
+}
 
 WriterDevice::Reply WriterDevice::WriteStorage(std::string_view req) {
     uint32_t address = PayloadGet32(req, 2);
@@ -186,6 +218,7 @@ Status WriterDevice::Set(std::string_view key, std::string_view value) {
         std::string bytes = ParseHex(value);
         if (bytes.size() != 36) return Status::Fail("config needs 36 bytes in hexadecimal");
         config_ = bytes;
+        configSet_ = true;
     } else return SimDevice::Set(key, value);
     return Status::Ok();
 }

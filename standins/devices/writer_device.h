@@ -21,7 +21,9 @@
 //
 // Settings (besides the generic ones): firmware=TEXT, slots=N (1-64), update_advised=0|1,
 // refuse_write=K (storage write number K, from 0 after the last D0 02, is refused and not
-// taken; -1 off), config=HEX (the 16 configuration words' 32 bytes, then 4 check bytes).
+// taken; -1 off), config=HEX (the 16 configuration words' 32 bytes, then 4 check bytes; without
+// it the area is that of the current slot's file: its first 16 option words and its program and
+// file check values).
 #pragma once
 
 #include <map>
@@ -58,6 +60,7 @@ private:
     Reply Status10() const;
     Reply Storage11() const;
     Reply ConfigArea() const;
+    std::optional<std::string> CurrentFileConfig() const;
     Reply WriteStorage(std::string_view req);
     Reply ReadStorageCmd(std::string_view req) const;
     void WriteDirectory(std::string_view req);
@@ -73,6 +76,7 @@ private:
     bool updateAdvised_ = false;
     int refuseWrite_ = -1;
     std::string config_;  // 36 bytes
+    bool configSet_ = false;
 };
 
 }  // namespace qx::devsim

@@ -111,6 +111,16 @@ TEST_F(WriterLinkTest, DownloadListEraseAndReadBack) {
     EXPECT_EQ(host.progressRange, std::make_pair(0, 0));
     EXPECT_EQ(host.progress.back(), static_cast<int>((second.output.size() + 31) / 32));
 
+    // The writer holds the configuration of the current slot's file (the last one downloaded).
+    ASSERT_EQ(link.ReadChipConfiguration(), WriterResult::Done);
+    auto lines = host.LinesOf(OutputList::Build);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[lines.size() - 2].rfind("Chip Configration Area:  ", 0), 0u) << lines[lines.size() - 2];
+    char checks[64];
+    std::snprintf(checks, sizeof checks, " File CRC: %04X  Rom CRC: %04X", burn::ViewFileCrc(second),
+                  burn::ViewRomCrc(second));
+    EXPECT_EQ(lines.back(), checks);
+
     TranslatorDevice dev = Dev();  // the test chip's slot option gets its choices
     auto slotItem = std::find_if(dev.writerItems.begin(), dev.writerItems.end(),
                                  [](const WriterOptionItem& i) { return i.fileDownloadSpace == 1; });
@@ -137,11 +147,6 @@ TEST_F(WriterLinkTest, DownloadListEraseAndReadBack) {
     ASSERT_EQ(link.QueryStorage(), WriterResult::Done);
     EXPECT_EQ(link.state().occupancy, 0u);
 
-    ASSERT_EQ(link.ReadChipConfiguration(), WriterResult::Done);
-    auto lines = host.LinesOf(OutputList::Build);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[lines.size() - 2].rfind("Chip Configration Area:  3FFF   3FFF ", 0), 0u) << lines[lines.size() - 2];
-    EXPECT_EQ(lines.back(), " File CRC: 0000  Rom CRC: 0000");
 }
 
 // The link carries at most one report per direction per interval: a download of P packets

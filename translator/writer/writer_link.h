@@ -62,7 +62,6 @@ public:
     uint8_t kind() const { return kind_; }
 
     // The timer poll: true when a writer is present (RefreshWriterInfo runs when it was missing).
-    // `notice` receives the firmware notice text when the status reply advises an update.
     bool PollWriter();
     // D0 05 (and, when the status is pending, D0 10 with the firmware notice for kind 0).
     void RefreshWriterInfo();
@@ -87,7 +86,8 @@ public:
     // reply gives; the replies still outstanding at the end are not waited for.
     WriterResult UpgradeFontLibrary(Bytes font);
 
-    // Called with the firmware notice text whenever a status reply advises an update (kind 0).
+    // Called with the firmware notice text whenever a status reply advises an update (kind 0);
+    // with FWUPDATANOTICE on, the window starts a WriterNoticeCheck with it (writer_notice.h).
     std::function<void(const std::string& notice)> onFirmwareNotice;
 
 private:

@@ -3,7 +3,10 @@
 // 16 K-word image. For each: the code written with at most 8 writes unanswered (as download and
 // programming do) against strictly request/reply writes (CEmulator::WriteMemory), with the
 // reports exchanged, the time and the ratio strict / pipelined (goal: at least 4); then the whole
-// download operation. Needs the sample installation: bench_download [rounds]
+// download operation. The simulated link carries one report per direction per interval (1 ms, as
+// a full-speed device; the second argument changes it, 0 turns the model off); the pipelined
+// write's payload throughput is printed against the link's limit of 32 bytes per interval (goal:
+// at least 85%). Needs the sample installation: bench_download [rounds] [interval_us]
 #include <stdlib.h>
 
 #include <atomic>
@@ -25,6 +28,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+uint32_t g_intervalUs = 1000;  // the simulated link's interval
 
 // The simulated emulator, counting the reports it takes and the replies it gives.
 class CountingEmulator : public qx::devsim::EmulatorDevice {
@@ -145,6 +149,10 @@ bool Run(CountingEmulator& sim, Image& image, int rounds) {
     std::printf("  code, 8-deep pipeline:        %8.1f ms  %6ld reports\n", pipelined.ms, pipelined.reports);
     std::printf("  code, strict request/reply:   %8.1f ms  %6ld reports\n", strict.ms, strict.reports);
     std::printf("  ratio strict / pipelined:     %8.2f (goal >= 4)\n", strict.ms / pipelined.ms);
+    if (g_intervalUs > 0)
+        std::printf("  pipelined payload:            %8.1f KB/s (%.0f%% of the link's %.1f KB/s; goal >= 85%%)\n",
+                    image.bytes.size() / pipelined.ms, 100.0 * image.bytes.size() / pipelined.ms / (32000.0 / g_intervalUs),
+                    32000.0 / g_intervalUs);
     std::printf("  whole download operation:     %8.1f ms  %6ld reports\n", download.ms, download.reports);
     return true;
 }
@@ -161,6 +169,8 @@ int main(int argc, char** argv) {
     ::setenv("QX_DOCUMENTS_DIR", (scratch / "documents").c_str(), 1);
     qx::devsim::SimIdentity identity;
     identity.name = "emu";
+    if (argc > 2) g_intervalUs = static_cast<uint32_t>(std::max(0, std::atoi(argv[2])));
+    identity.linkIntervalUs = g_intervalUs;
     auto owned = std::make_unique<CountingEmulator>(identity, qx::devsim::SimEnvironment{install, {}});
     CountingEmulator& sim = *owned;
     qx::devsim::SimServer server(scratch / "dev");

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <iostream>
 
+#include "cli/burn_load.h"
 #include "cli/cli.h"
 #include "common/text/text.h"
 #include "translator/job/burn_editors.h"
@@ -328,6 +329,11 @@ int Edit(BurnSession& s, ConsoleHost& host, BurnJob& job, std::vector<Step>& ste
 }
 
 }  // namespace
+
+Result<BurnJob> LoadBurnJobFile(BurnSession& s, ConsoleHost& host, const fs::path& file,
+                                std::optional<std::string> chip, std::optional<std::string> password) {
+    return Load(s, host, file, std::move(chip), std::move(password));
+}
 
 int CmdBurn(Context& ctx, std::vector<std::string>& args) {
     if (args.empty()) return Usage(kUsage);

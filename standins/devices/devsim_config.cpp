@@ -6,7 +6,9 @@
 #include "common/hid/sim_wire.h"
 #include "common/ini/ini.h"
 #include "common/settings/settings.h"
+#include "standins/devices/boot_loader_device.h"
 #include "standins/devices/emulator_device.h"
+#include "standins/devices/writer_device.h"
 
 namespace qx::devsim {
 namespace {
@@ -88,7 +90,14 @@ Result<std::unique_ptr<SimDevice>> MakeSimDevice(const DeviceSpec& spec, const S
     identity.name = spec.name;
     identity.serial = "QXSIM-" + spec.name;
     std::unique_ptr<SimDevice> device;
+    if (spec.kind.rfind("writer", 0) == 0) {  // the sample installation's writer entry
+        identity.productId = 0x5760;
+        identity.product = "QX-Writer";
+    }
     if (spec.kind == "emulator") device = std::make_unique<EmulatorDevice>(identity, env);
+    else if (spec.kind == "writer") device = std::make_unique<WriterDevice>(identity, env);
+    else if (spec.kind == "emulator+boot") device = MakeBootLoaderDevice("emulator", identity, env);
+    else if (spec.kind == "writer+boot") device = MakeBootLoaderDevice("writer", identity, env);
     else return R::Fail("unknown device kind: " + spec.kind);
     if (Status s = device->Apply(spec.settings); !s) return R::Fail(spec.name + ": " + s.message());
     return R(std::move(device));

@@ -3,6 +3,8 @@
 //   qx-devsim [--dir DIR] [--state DIR | --no-state] [--install DIR] [--config FILE]
 //             [--device KIND[:key=value;key=value...]]...
 //
+// KIND: emulator, writer (ids 0483:5760 "QX-Writer" unless set), emulator+boot, writer+boot
+// (the application behind its boot loader).
 // The file holds a section [devsim] (Dir, State, Install) and one section per device, named
 // after the device, with Kind= and any device settings as keys (vid, pid, product, report,
 // chip, faults, ...). Without any device one emulator is served whose ids and product string

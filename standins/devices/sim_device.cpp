@@ -71,6 +71,9 @@ Status SimDevice::Set(std::string_view key, std::string_view value) {
     } else if (key == "reply_us") {
         if (!number || *number < 0 || *number > 10'000'000) return BadValue(key, value);
         identity_.replyLatencyUs = static_cast<uint32_t>(*number);
+    } else if (key == "link_us") {
+        if (!number || *number < 0 || *number > 1'000'000) return BadValue(key, value);
+        identity_.linkIntervalUs = static_cast<uint32_t>(*number);
     } else if (key == "input_report") return length(identity_.inputLength);
     else if (key == "output_report") return length(identity_.outputLength);
     else {

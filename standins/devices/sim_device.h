@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/platform/files.h"
 #include "common/platform/result.h"
@@ -40,6 +41,9 @@ struct SimIdentity {
     // How long the device takes to answer a report (the USB interrupt schedule and the
     // firmware's work). Reports keep arriving meanwhile, so pipelined writes overlap.
     uint32_t replyLatencyUs = 1000;
+    // The USB link: at most one report per direction per interrupt interval (full speed, 1 ms);
+    // a report crosses in the first free interval and arrives at its end. 0: no link model.
+    uint32_t linkIntervalUs = 1000;
 };
 
 // What a device needs from its surroundings.
@@ -63,6 +67,14 @@ public:
     virtual bool Busy() const { return false; }
     // Does a bounded slice of that work.
     virtual void Tick() {}
+    // The device is attached again (powered up) after it was absent.
+    virtual void OnAttach() {}
+
+    // Requests the server makes of a device after each report: a longer wait before this reply
+    // (a slow command), and a restart (the device leaves the bus once its replies are out and
+    // comes back after the given time). Each is taken once.
+    uint32_t TakeReplyDelayMs() { return std::exchange(replyDelayMs_, 0); }
+    std::optional<uint32_t> TakeRestart() { return std::exchange(restartMs_, std::nullopt); }
 
     // Applies one setting; derived kinds handle theirs and pass the rest to this one.
     virtual Status Set(std::string_view key, std::string_view value);
@@ -81,12 +93,16 @@ public:
 
 protected:
     void MarkDirty() { dirty_ = true; }
+    void DelayReply(uint32_t ms) { replyDelayMs_ = ms; }
+    void Restart(uint32_t offlineMs) { restartMs_ = offlineMs; }
 
 private:
     SimIdentity identity_;
     SimEnvironment env_;
     SimFaults faults_;
     bool dirty_ = false;
+    uint32_t replyDelayMs_ = 0;
+    std::optional<uint32_t> restartMs_;
 };
 
 // "0x1F", "31" -> number; nullopt for anything else.

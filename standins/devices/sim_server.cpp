@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <deque>
+#include <optional>
 #include <cstring>
 
 #include "common/hid/sim_wire.h"
@@ -29,6 +31,18 @@ struct SimServer::Published {
     int listenFd = -1;
     bool listed = false;
     long long reports = 0;  // reports received since the device was last attached
+    // The link model: output reports waiting for their frame, and the next free frame of each
+    // direction (frames counted from the server's start).
+    struct Inbound {
+        Clock::time_point due;
+        uint64_t connection;
+        std::string report;
+    };
+    std::deque<Inbound> inbox;
+    long long nextOutFrame = 0, nextInFrame = 0;
+    // A restart the device asked for: it leaves once its replies are out, back at reattachAt.
+    std::optional<uint32_t> restartMs;
+    std::optional<Clock::time_point> reattachAt;
 };
 
 struct SimServer::Connection {
@@ -48,6 +62,7 @@ struct SimServer::Pending {
     Clock::time_point due;
     uint64_t connection;
     std::string frame;
+    const Published* dev = nullptr;
 };
 
 SimServer::SimServer(fs::path folder) : folder_(std::move(folder)) {}
@@ -84,6 +99,7 @@ Status SimServer::Start() {
     }
     started_ = true;
     lastSave_ = Clock::now();
+    epoch_ = lastSave_;
     return Status::Ok();
 }
 
@@ -111,6 +127,7 @@ void SimServer::UpdateListing(Published& dev) {
 
 void SimServer::Detach(Published& dev) {
     dev.device->faults().absent = true;
+    dev.inbox.clear();
     UpdateListing(dev);
     for (auto& c : connections_)
         if (c->dev == &dev) c->closed = true;
@@ -119,7 +136,9 @@ void SimServer::Detach(Published& dev) {
 void SimServer::Run(const std::atomic<bool>& stop) {
     while (!stop.load()) {
         PollOnce(NextTimeout());
+        ProcessInbox();
         DeliverDue();
+        ProcessRestarts();
         for (auto& dev : devices_)
             if (dev->device->Busy()) dev->device->Tick();
         SaveDirty(false);
@@ -132,9 +151,15 @@ int SimServer::NextTimeout() const {
         if (dev->device->Busy()) return 0;
     long long timeout = kIdlePollMs * 1000LL;
     auto now = Clock::now();
-    for (const Pending& p : pending_) {
-        auto left = std::chrono::duration_cast<std::chrono::microseconds>(p.due - now).count();
+    auto until = [&](Clock::time_point due) {
+        auto left = std::chrono::duration_cast<std::chrono::microseconds>(due - now).count();
         timeout = std::clamp<long long>(left, 0, timeout);
+    };
+    for (const Pending& p : pending_) until(p.due);
+    for (const auto& dev : devices_) {
+        if (!dev->inbox.empty()) until(dev->inbox.front().due);
+        if (dev->reattachAt) until(*dev->reattachAt);
+        if (dev->restartMs) timeout = std::min(timeout, 1000LL);
     }
     return static_cast<int>(timeout);
 }
@@ -187,7 +212,9 @@ void SimServer::Serve(Connection& c) {
 void SimServer::HandleFrame(Connection& c, char type, const std::string& data) {
     SimDevice& device = *c.dev->device;
     if (type == kSimFrameControl) {
+        bool wasAbsent = device.faults().absent;
         Status s = device.Apply(data);
+        if (wasAbsent && !device.faults().absent) device.OnAttach();
         UpdateListing(*c.dev);
         c.out += EncodeSimFrame(kSimFrameControl, s ? "ok" : "error: " + s.message());
     } else if (type == kSimFrameHello) {
@@ -198,35 +225,94 @@ void SimServer::HandleFrame(Connection& c, char type, const std::string& data) {
         c.out += EncodeSimFrame(kSimFrameHello, lengths);
     } else if (type == kSimFrameOutput && !device.faults().absent &&
                data.size() == device.identity().outputLength) {
-        HandleOutput(c, data);
+        if (uint32_t frameUs = device.identity().linkIntervalUs; frameUs > 0) {
+            long long frame = std::max(FrameAt(Clock::now(), frameUs), c.dev->nextOutFrame);
+            c.dev->nextOutFrame = frame + 1;
+            c.dev->inbox.push_back({FrameEnd(frame, frameUs), c.id, data});
+        } else {
+            HandleOutput(*c.dev, c.id, data);
+        }
     }
     // Anything else is dropped, as the bus drops a report of the wrong length.
 }
 
-void SimServer::HandleOutput(Connection& c, const std::string& report) {
-    SimDevice& device = *c.dev->device;
+long long SimServer::FrameAt(Clock::time_point t, uint32_t frameUs) const {
+    long long us = std::chrono::duration_cast<std::chrono::microseconds>(t - epoch_).count();
+    return std::max(0LL, (us + frameUs - 1) / frameUs);
+}
+
+SimServer::Clock::time_point SimServer::FrameEnd(long long frame, uint32_t frameUs) const {
+    return epoch_ + std::chrono::microseconds((frame + 1) * static_cast<long long>(frameUs));
+}
+
+void SimServer::ProcessInbox() {
+    auto now = Clock::now();
+    for (auto& dev : devices_)
+        while (!dev->inbox.empty() && dev->inbox.front().due <= now && !dev->device->faults().absent) {
+            Published::Inbound in = std::move(dev->inbox.front());
+            dev->inbox.pop_front();
+            HandleOutput(*dev, in.connection, in.report);
+        }
+}
+
+void SimServer::ProcessRestarts() {
+    auto now = Clock::now();
+    for (auto& dev : devices_) {
+        bool repliesOut = dev->inbox.empty() &&
+                          std::none_of(pending_.begin(), pending_.end(), [&](const Pending& p) { return p.dev == dev.get(); });
+        if (dev->restartMs && repliesOut) {
+            Detach(*dev);
+            dev->reattachAt = now + std::chrono::milliseconds(*dev->restartMs);
+            dev->restartMs.reset();
+        }
+        if (dev->reattachAt && now >= *dev->reattachAt) {
+            dev->reattachAt.reset();
+            dev->device->faults().absent = false;
+            dev->device->OnAttach();
+            UpdateListing(*dev);
+        }
+    }
+}
+
+SimServer::Connection* SimServer::FindConnection(uint64_t id) {
+    for (auto& c : connections_)
+        if (c->id == id) return c.get();
+    return nullptr;
+}
+
+void SimServer::HandleOutput(Published& dev, uint64_t connection, const std::string& report) {
+    SimDevice& device = *dev.device;
     SimFaults& faults = device.faults();
     std::string payload = report.substr(1);
     std::optional<std::string> reply = device.HandleReport(payload);
-    ++c.dev->reports;
-    if (faults.disconnectAfter >= 0 && c.dev->reports >= faults.disconnectAfter) {
-        Detach(*c.dev);
+    const uint32_t slowMs = device.TakeReplyDelayMs();
+    if (auto restart = device.TakeRestart()) dev.restartMs = *restart;
+    ++dev.reports;
+    if (faults.disconnectAfter >= 0 && dev.reports >= faults.disconnectAfter) {
+        Detach(dev);
         return;
     }
     bool swallowed = faults.noReply ||
                      (faults.noReplyCommand >= 0 && !payload.empty() &&
                       static_cast<uint8_t>(payload[0]) == faults.noReplyCommand);
-    if (!reply || swallowed) return;
+    Connection* c = FindConnection(connection);
+    if (!reply || swallowed || !c) return;
     std::string input(device.identity().inputLength, '\0');
     std::copy_n(reply->begin(), std::min(reply->size(), input.size() - 1), input.begin() + 1);
     auto delay = std::chrono::microseconds(device.identity().replyLatencyUs) +
-                 std::chrono::milliseconds(faults.replyDelayMs);
-    if (delay.count() == 0 && c.lastDue <= Clock::now()) {
-        c.out += EncodeSimFrame(kSimFrameInput, input);
+                 std::chrono::milliseconds(faults.replyDelayMs + slowMs);
+    auto now = Clock::now();
+    Clock::time_point due = now + delay;
+    if (uint32_t frameUs = device.identity().linkIntervalUs; frameUs > 0) {
+        long long frame = std::max(FrameAt(due, frameUs), dev.nextInFrame);
+        dev.nextInFrame = frame + 1;
+        due = FrameEnd(frame, frameUs);
+    } else if (delay.count() == 0 && c->lastDue <= now) {
+        c->out += EncodeSimFrame(kSimFrameInput, input);
         return;
     }
-    c.lastDue = std::max(Clock::now() + delay, c.lastDue);
-    pending_.push_back({c.lastDue, c.id, EncodeSimFrame(kSimFrameInput, input)});
+    c->lastDue = std::max(due, c->lastDue);
+    pending_.push_back({c->lastDue, c->id, EncodeSimFrame(kSimFrameInput, input), &dev});
 }
 
 void SimServer::Flush(Connection& c) {

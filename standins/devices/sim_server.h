@@ -3,6 +3,11 @@
 // one poll loop over all sockets, applies the generic faults, delivers late replies on time,
 // gives busy devices their slices between reports, and keeps device state in the state folder
 // (NAME.state, written atomically shortly after a change and at stop).
+// The link model: a device takes at most one output report and gives at most one input report
+// per interval of its link (SimIdentity::linkIntervalUs, frames counted from Start()); a report
+// crosses in the first free interval at or after it is offered and arrives at the interval's end.
+// A device that asks for a restart leaves the bus once its replies are out and is attached again
+// (OnAttach) after the time it asked for.
 //
 // Start() fails with a message when the folder or a socket cannot be created. The loop itself
 // never fails: a broken connection is closed and the device keeps serving.
@@ -47,7 +52,13 @@ private:
     void Accept(Published& dev);
     void Serve(Connection& c);
     void HandleFrame(Connection& c, char type, const std::string& data);
-    void HandleOutput(Connection& c, const std::string& report);
+    void HandleOutput(Published& dev, uint64_t connection, const std::string& report);
+    Connection* FindConnection(uint64_t id);
+    // The link model: the first frame starting at or after `t`, and when a frame ends.
+    long long FrameAt(Clock::time_point t, uint32_t frameUs) const;
+    Clock::time_point FrameEnd(long long frame, uint32_t frameUs) const;
+    void ProcessInbox();
+    void ProcessRestarts();
     void Flush(Connection& c);
     void Detach(Published& dev);
     void UpdateListing(Published& dev);
@@ -61,6 +72,7 @@ private:
     std::vector<std::unique_ptr<Connection>> connections_;
     std::vector<Pending> pending_;
     Clock::time_point lastSave_;
+    Clock::time_point epoch_;  // frame 0 of the link model
     uint64_t nextConnectionId_ = 1;
     std::atomic<bool> threadStop_{false};
     std::thread thread_;

@@ -289,7 +289,7 @@ TEST_F(ChipOperationsTest, AChunkThatCannotBeSentShowsTheAddressBeforeIt) {
         SimTestServer& sim_;
         bool unplugged_ = false;
     };
-    Serve();
+    Serve("link_us=0");  // every report is taken at once, so the unplugging meets a write
     UnplugHost unplug(sim);
     ChipOperations local(*emu, device, unplug);
     EXPECT_FALSE(local.Download(Image(2), {}));

@@ -110,6 +110,7 @@ EmulatorDevice::Reply EmulatorDevice::Reset(std::string_view) {
     running_ = false;
     debugPhase_ = true;
     core_.Reset();
+    stopwatchBase_ = 0;
     return One(kStatusOk);
 }
 

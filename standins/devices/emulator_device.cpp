@@ -71,6 +71,9 @@ Status EmulatorDevice::Set(std::string_view key, std::string_view value) {
     } else if (key == "firmware") {
         if (value.size() > 17) return bad();  // the 20-byte reply holds 17 characters and the NUL
         firmware_ = value;
+    } else if (key == "pins") {
+        if (!number || *number < 0 || *number > 0xFF) return bad();
+        core_.SetPins(static_cast<uint8_t>(*number));
     } else if (key == "breakpoints" || key == "bad_status_chunk" || key == "slice" || key == "step_budget") {
         if (!number || *number < (key == "bad_status_chunk" ? -1 : 1)) return bad();
         if (key == "breakpoints") breakpointLimit_ = static_cast<std::size_t>(*number);
@@ -90,6 +93,7 @@ void EmulatorDevice::ConfigureCore() {
     uint32_t words = static_cast<uint32_t>(std::max(chip->device.rom.size, 1));
     if (kind == core_.core() && words == core_.programWords() && configuredChip_ == chip->name) return;
     core_.Configure(kind, words);
+    stopwatchBase_ = 0;
     configuredChip_ = chip->name;
     const std::string& bytes = board_.slot().emulator.program;
     uint16_t mask = isa::Layout(kind).wordmask;
@@ -99,7 +103,7 @@ void EmulatorDevice::ConfigureCore() {
     running_ = false;
 }
 
-uint32_t EmulatorDevice::ReportedPc() const { return runaway_ ? kTargetLost : core_.pc(); }
+uint32_t EmulatorDevice::ReportedPc() const { return runaway_ || core_.runaway() ? kTargetLost : core_.pc(); }
 
 std::string EmulatorDevice::PcReply(uint32_t pc) const {
     return {0, static_cast<char>(running_ ? kRunBit : 0), static_cast<char>(pc), static_cast<char>(pc >> 8),

@@ -17,6 +17,8 @@
 //   0x8000 + n       reads: option word n (bytes 2n, 2n+1); writes: option byte n
 //   0x8010..0x801F   password area (memory-type class other than 3)
 //   0x8F00/02/04     breakpoint set / clear / clear-all registers (write only)
+//   0x8F10..0x8F17   the stopwatch: instruction cycles the core ran since it was last cleared
+//                    (64 bits, low byte first); a write of any byte clears it. Reset clears it.
 // A write outside the map fails with status 3 and reads give 0xFF.
 //
 // Settings (besides the generic ones of sim_device.h):
@@ -24,7 +26,10 @@
 //   breakpoints=N (limit of breakpoints), bad_status_chunk=K (WriteMemory number K after
 //   ConnectChip fails with status 1; -1 off), runaway=0|1 (the PC reads 0xFFFFFFFE),
 //   slice=N (instructions per run slice), step_budget=N (instructions a Step Over or Step Out
-//   runs before it replies; a longer one goes on running in slices).
+//   runs before it replies; a longer one goes on running in slices), pins=N (the levels on the
+//   target's PORTC pins: a change raises the pin-change interrupt flag).
+// An erased program word executed by the core (runaway code) makes the PC read 0xFFFFFFFE
+// until the next reset.
 #pragma once
 
 #include <array>
@@ -78,7 +83,7 @@ private:
         uint16_t address = 0;
         uint16_t chip = 0;  // what the memory holds at the failing address
     };
-    enum class Region { None, Program, Eeprom, Options, Password, Data, Pc, Acc, Stack };
+    enum class Region { None, Program, Eeprom, Options, Password, Data, Pc, Acc, Stack, Cycles };
     struct Span {
         Region region = Region::None;
         std::size_t offset = 0;
@@ -119,6 +124,7 @@ private:
     std::string pattern_;
     std::vector<std::string> postPayloads_;  // the post-programming payloads received
     int writesSinceConnect_ = 0;
+    uint64_t stopwatchBase_ = 0;  // core cycles at the last clearing of the stopwatch
 
     // Settings.
     bool noChip_ = false;

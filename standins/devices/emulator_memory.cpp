@@ -11,6 +11,8 @@ constexpr uint32_t kSpecialEnd = 0x9000;
 constexpr uint32_t kBreakSet = 0x8F00;
 constexpr uint32_t kBreakClear = 0x8F02;
 constexpr uint32_t kBreakClearAll = 0x8F04;
+constexpr uint32_t kCycles = 0x8F10;  // 8 bytes: instruction cycles since the stopwatch was cleared
+constexpr uint32_t kCycleBytes = 8;
 constexpr uint32_t kDataWindow = QxCore::kDataSize;
 constexpr uint8_t kStatusUnmapped = 3;
 
@@ -43,6 +45,7 @@ EmulatorDevice::Span EmulatorDevice::Resolve(uint32_t address, bool write) {
     const ChipInfo* chip = board_.current();
     if (!chip) return {};
     const CDevice& d = chip->device;
+    if (Within(address, kCycles, kCycleBytes)) return {Region::Cycles, address - kCycles};
     if (Within(address, kOptionBase, kSpecialEnd - kOptionBase)) {
         if (chip->memClass != 3 && Within(address, kPasswordBase, kPasswordEnd - kPasswordBase))
             return {Region::Password, address - kPasswordBase};
@@ -113,6 +116,7 @@ uint8_t EmulatorDevice::ReadAt(const Span& span, std::size_t i) {
         case Region::Pc: return at < 4 ? static_cast<uint8_t>(ReportedPc() >> (8 * at)) : 0xFF;
         case Region::Acc: return at == 0 ? core_.a() : 0xFF;
         case Region::Stack: return static_cast<uint8_t>(core_.StackSlot(static_cast<uint32_t>(at / 2)) >> (8 * (at % 2)));
+        case Region::Cycles: return at < kCycleBytes ? static_cast<uint8_t>((core_.cycles() - stopwatchBase_) >> (8 * at)) : 0xFF;
         default: break;
     }
     std::string* bytes = Storage(span.region);
@@ -141,6 +145,10 @@ bool EmulatorDevice::WriteAt(const Span& span, std::size_t i, uint8_t value) {
             core_.SetStackSlot(slot, (core_.StackSlot(slot) & ~(0xFFu << shift)) | (uint32_t(value) << shift));
             return true;
         }
+        case Region::Cycles:  // any write clears the stopwatch
+            if (at >= kCycleBytes) return false;
+            stopwatchBase_ = core_.cycles();
+            return true;
         default: break;
     }
     std::string* bytes = Storage(span.region);

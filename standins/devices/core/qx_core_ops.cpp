@@ -33,6 +33,7 @@ uint8_t Sub(S& s, unsigned x, unsigned y, unsigned cin) { return Add(s, x, (~y) 
 void Next(S& s, const O& o) { s.pc_ = o.next; }
 void SkipIf(S& s, const O& o, bool skip) {
     s.pc_ = skip ? o.skipNext : o.next;
+    if (skip) s.AddCycle();
 }
 void Dest(S& s, const O& o, uint8_t v) {
     if (o.d) s.Write(o.f, v, o);
@@ -46,7 +47,7 @@ void AddDest(S& s, const O& o) {
     uint8_t r = s.Read(o.f);
     uint8_t v = Add(s, s.a_, r, Cin(s));
     if (o.d && s.DataAddress(o.f) == S::PCL && Carry(s))
-        s.PokeData(S::PCLATH, static_cast<uint8_t>(s.PeekData(S::PCLATH) + 1));
+        s.Raw(S::PCLATH) = static_cast<uint8_t>(s.Raw(S::PCLATH) + 1);
     Dest(s, o, v);
 }
 unsigned NoCarry(S&) { return 0; }
@@ -69,8 +70,8 @@ uint8_t RotR(uint8_t v) { return static_cast<uint8_t>((v >> 1) | (v << 7)); }
 
 void Multiply(S& s, unsigned x, unsigned y) {
     unsigned p = x * y;
-    s.PokeData(S::PRODL, static_cast<uint8_t>(p));
-    s.PokeData(S::PRODH, static_cast<uint8_t>(p >> 8));
+    s.Raw(S::PRODL) = static_cast<uint8_t>(p);
+    s.Raw(S::PRODH) = static_cast<uint8_t>(p >> 8);
 }
 
 void DecimalAdjustAdd(S& s) {
@@ -94,19 +95,24 @@ void FillControl(Table& t) {
     t[size_t(I::kExt)] = t[size_t(I::kNop)];
     t[size_t(I::kClrwdt)] = [](S& s, const O& o) { Next(s, o); s.status() |= S::PD | S::TO; };
     t[size_t(I::kReturn)] = [](S& s, const O&) { s.pc_ = s.Pop(); };
-    t[size_t(I::kRetie)] = [](S& s, const O&) { s.pc_ = s.Pop(); s.status() |= S::GIE; };
+    t[size_t(I::kRetie)] = [](S& s, const O&) { s.pc_ = s.Pop(); s.status() |= S::GIE; s.Recheck(); };
     t[size_t(I::kRetia)] = [](S& s, const O& o) { s.a_ = o.k; s.pc_ = s.Pop(); };
     t[size_t(I::kRdt)] = [](S& s, const O& o) {
         Next(s, o);
-        uint16_t w = s.ProgramWord(static_cast<uint32_t>(s.PeekData(S::FSR1)) << 8 | s.PeekData(S::FSR0));
+        uint16_t w = s.ProgramWord(static_cast<uint32_t>(s.Raw(S::FSR1)) << 8 | s.Raw(S::FSR0));
         s.a_ = static_cast<uint8_t>(w);
-        s.PokeData(S::TBLH, static_cast<uint8_t>(w >> 8));
+        s.Raw(S::TBLH) = static_cast<uint8_t>(w >> 8);
     };
     t[size_t(I::kPush)] = [](S& s, const O& o) { Next(s, o); s.shadow_ = {s.a_, s.status()}; };
-    t[size_t(I::kPop)] = [](S& s, const O& o) { Next(s, o); s.a_ = s.shadow_[0]; s.status() = s.shadow_[1]; };
-    t[size_t(I::kBankbsr0)] = [](S& s, const O& o) { Next(s, o); s.PokeData(S::BSR, 0); };
-    t[size_t(I::kBankbsr1)] = [](S& s, const O& o) { Next(s, o); s.PokeData(S::BSR, 1); };
-    t[size_t(I::kBankpc)] = [](S& s, const O& o) { Next(s, o); s.PokeData(S::PCLATH, o.k); };
+    t[size_t(I::kPop)] = [](S& s, const O& o) {
+        Next(s, o);
+        s.a_ = s.shadow_[0];
+        s.status() = s.shadow_[1];
+        s.Recheck();
+    };
+    t[size_t(I::kBankbsr0)] = [](S& s, const O& o) { Next(s, o); s.Raw(S::BSR) = 0; };
+    t[size_t(I::kBankbsr1)] = [](S& s, const O& o) { Next(s, o); s.Raw(S::BSR) = 1; };
+    t[size_t(I::kBankpc)] = [](S& s, const O& o) { Next(s, o); s.Raw(S::PCLATH) = o.k; };
     t[size_t(I::kGoto)] = [](S& s, const O& o) { s.pc_ = o.target; };
     t[size_t(I::kAgoto)] = t[size_t(I::kGoto)];
     t[size_t(I::kCall)] = [](S& s, const O& o) { s.Push(o.next); s.pc_ = o.target; };
@@ -207,6 +213,24 @@ Table BuildTable() {
 }
 
 }  // namespace
+
+uint8_t FlagsSetBy(isa::Insn insn) {
+    switch (insn) {
+        case I::kAddar: case I::kAdcar: case I::kSubar: case I::kSubra: case I::kSbcar: case I::kSbcra:
+            return S::C | S::DC | S::Z;
+        case I::kAndar: case I::kOrar: case I::kXorar: case I::kComr: case I::kMovr: case I::kIncr:
+        case I::kDecr: case I::kClrr:
+            return S::Z;
+        case I::kRlr: case I::kRrr:
+            return S::C;
+        default:
+            return 0;
+    }
+}
+
+CoreHandler ErasedHandler() {
+    return [](S& s, const O&) { s.RunAway(); };
+}
 
 CoreHandler HandlerFor(isa::Insn insn) {
     static const Table table = BuildTable();

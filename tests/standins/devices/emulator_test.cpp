@@ -261,6 +261,49 @@ TEST_F(EmulatorTest, ALongStepOverGoesOnRunningUntilTheCallReturns) {
     EXPECT_EQ(Pc(WaitHalted()), 1u);
 }
 
+// The timer interrupt reaches its vector and stops at a breakpoint there; the stopwatch counts
+// the core's cycles; the pins from the control socket raise the pin-change interrupt; a run into
+// erased memory reads as a runaway target.
+TEST_F(EmulatorTest, InterruptsStopwatchPinsAndRunaway) {
+    Serve();
+    Connect(kQX8K16);
+    std::string program = Insn("GOTO", {.addr = 0x10}, 0) + std::string(14, '\0') +  // NOPs up to 8
+                          Insn("INCR", {.f = 0x40, .d = 1}, 8) + Insn("CLRR", {.f = 0x17}, 9) +
+                          Insn("RETIE", {}, 10) + std::string(10, '\0') +
+                          Insn("MOVIA", {.k = 0x80}, 0x10) + Insn("MOVAR", {.f = 0x15}, 0x11) +
+                          Insn("MOVIA", {.k = 0x05}, 0x12) + Insn("MOVAR", {.f = 0x16}, 0x13) +
+                          Insn("BSET", {.f = 0x03, .b = 7}, 0x14) + Insn("GOTO", {.addr = 0x15}, 0x15);
+    for (std::size_t at = 0; at < program.size(); at += 32)
+        ASSERT_EQ(Write(static_cast<uint32_t>(at), program.substr(at, 32)), 0);
+    EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Read(0x8F10, 8), std::string(8, '\0'));
+    EXPECT_EQ(Write(0x8F00, Bytes({8, 0})), 0);
+    EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(WaitHalted()), 8u);
+    std::string cycles = Read(0x8F10, 8);
+    uint64_t n = 0;
+    for (int i = 7; i >= 0; --i) n = n << 8 | static_cast<uint8_t>(cycles[i]);
+    EXPECT_GE(n, 256u);
+    EXPECT_LE(n, 272u);
+    EXPECT_EQ(Write(0x8F10, Bytes({0})), 0);
+    EXPECT_EQ(Read(0x8F10, 8), std::string(8, '\0'));
+    // Timer off; a pin change interrupts.
+    ASSERT_EQ(Write(0x15, Bytes({0})), 0);
+    for (int i = 0; i < 3; ++i) EmuCommand(Bytes({0x09}), 6);  // INCR, CLRR INTF, RETIE
+    ASSERT_EQ(sim.Control("emu", "pins=0x7F"), "ok");
+    EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(WaitHalted()), 8u);
+    EXPECT_EQ(Read(0x0E, 1), Bytes({0x7F}));
+    EXPECT_NE(sim.Control("emu", "pins=300"), "ok");
+    // Into erased memory.
+    ASSERT_EQ(Write(0x8F04, Bytes({0, 0})), 0);
+    ASSERT_EQ(Write(0x9000, Bytes({0x00, 0x02})), 0);  // PC 0x200: never programmed
+    EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 0xFFFFFFFEu);
+    EXPECT_EQ(Pc(Query()), 0xFFFFFFFEu);
+    EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(Query()), 0u);
+}
+
 TEST_F(EmulatorTest, ChipMemoriesSurviveARestart) {
     TempDir state;
     {

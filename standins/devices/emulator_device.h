@@ -1,7 +1,9 @@
 // The simulated in-circuit emulator (also the chip programmer): serves the emulator command set
 // (one command per output report, byte 0 the command code, little-endian numbers) for a target
 // board whose chip is described by the installation's device files (chip_board.h), and runs the
-// downloaded program on the family core simulator (core/qx_core.h).
+// downloaded program on the family core simulator (core/qx_core.h), or on the PIC18-like core
+// (core/p18_core.h) for chips whose C tool chain is type 3; their PC, breakpoints and stack
+// slots are byte addresses.
 //
 // Modes: a ConnectChip whose identity byte 0 is MemType + 0x10 (blank check, verify, program)
 // selects the chip's own memories; any other ConnectChip (download, erase) selects the
@@ -36,6 +38,7 @@
 #include <set>
 
 #include "standins/devices/chip_board.h"
+#include "standins/devices/core/p18_core.h"
 #include "standins/devices/core/qx_core.h"
 #include "standins/devices/sim_device.h"
 
@@ -75,7 +78,7 @@ public:
     Reply PostProgrammingCheck(std::string_view req);
 
     // For tests and the benchmark: the core the emulator runs.
-    QxCore& core() { return core_; }
+    SimCore& core() { return *core_; }
 
 private:
     struct Failure {
@@ -109,10 +112,15 @@ private:
     void KeepPost(std::string_view payload);
 
     static constexpr uint32_t kTargetLost = 0xFFFFFFFE;
+    static constexpr int kPic18LikeCType = 3;
     static constexpr uint8_t kRunBit = 0x10;
 
     ChipBoard board_;
-    QxCore core_;
+    // The chip's core: the PIC18-like core for C tool-chain type 3, else the family core.
+    QxCore familyCore_;
+    P18Core p18Core_;
+    SimCore* core_ = &familyCore_;
+    uint16_t wordMask_ = 0xFFFF;  // bits a program word of the chip holds
     std::string configuredChip_;  // the chip the core is configured for
     bool programming_ = false;    // the last ConnectChip selected the chip's own memories
     bool wordAddressed_ = false;  // SetChipMode with Version 1

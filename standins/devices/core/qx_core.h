@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "standins/devices/core/sim_core.h"
 #include "standins/toolchain/isa/isa.h"
 
 namespace qx::devsim {
@@ -38,10 +39,7 @@ struct CoreOp {
     uint8_t flags;   // the STATUS flags the instruction sets (kept when STATUS is its destination)
 };
 
-// Why Run stopped.
-enum class CoreStop { Budget, Breakpoint, Returned, Runaway };
-
-class QxCore {
+class QxCore final : public SimCore {
 public:
     static constexpr uint32_t kDataSize = 0x1000;
     enum Reg : uint16_t { INDF = 0x00, FSR1 = 0x01, PCL = 0x02, STATUS = 0x03, FSR0 = 0x04, BSR = 0x05,
@@ -57,53 +55,53 @@ public:
     // Sets the core kind and the program memory size (words); clears program and state.
     void Configure(isa::Core core, uint32_t programWords);
     isa::Core core() const { return core_; }
-    uint32_t programWords() const { return static_cast<uint32_t>(program_.size()); }
+    uint32_t programWords() const override { return static_cast<uint32_t>(program_.size()); }
 
-    void WriteProgramWord(uint32_t address, uint16_t word);
+    void WriteProgramWord(uint32_t address, uint16_t word) override;
     uint16_t ProgramWord(uint32_t address) const;
 
     // Reset: PC 0, registers to their reset values, stack empty, cycle count 0, timer off,
     // interrupts disabled and clear. Data memory keeps its contents.
-    void Reset();
+    void Reset() override;
 
     // One instruction (a two-word instruction counts as one).
-    void Step();
+    void Step() override;
     // Runs at most `budget` instructions. Stops before an instruction at a breakpoint (the first
     // one executed is never checked) and, with stopBelowDepth >= 0, after the return that brings
     // the call depth below it. Returns why it stopped; `executed` counts instructions.
-    CoreStop Run(uint64_t budget, int stopBelowDepth, uint64_t& executed);
+    CoreStop Run(uint64_t budget, int stopBelowDepth, uint64_t& executed) override;
 
-    void SetBreakpoint(uint32_t address, bool on);
-    void ClearBreakpoints();
+    void SetBreakpoint(uint32_t address, bool on) override;
+    void ClearBreakpoints() override;
 
     // Debugger access: raw data memory (no side effects of INDF/PCL; the timer is brought up
     // to date first, and a poke makes the core look at interrupts again).
-    uint8_t PeekData(uint32_t address);
-    void PokeData(uint32_t address, uint8_t value) {
+    uint8_t PeekData(uint32_t address) override;
+    void PokeData(uint32_t address, uint8_t value) override {
         data_[address & (kDataSize - 1)] = value;
         eventAt_ = 0;
     }
 
     // Instruction cycles since reset (one cycle = four oscillator clocks).
-    uint64_t cycles() const { return cycles_; }
+    uint64_t cycles() const override { return cycles_; }
     // The core executed an erased word and stopped; cleared by Reset and by SetPc.
-    bool runaway() const { return runaway_; }
+    bool runaway() const override { return runaway_; }
     // The levels on the PORTC pins (from outside): a change sets PCIF.
-    void SetPins(uint8_t levels);
+    void SetPins(uint8_t levels) override;
 
-    uint32_t pc() const { return pc_; }
-    void SetPc(uint32_t pc) {
+    uint32_t pc() const override { return pc_; }
+    void SetPc(uint32_t pc) override {
         pc_ = programWords() ? pc % programWords() : 0;
         runaway_ = false;
     }
-    uint8_t a() const { return a_; }
-    void SetA(uint8_t a) { a_ = a; }
-    int callDepth() const { return depth_; }
+    uint8_t a() const override { return a_; }
+    void SetA(uint8_t a) override { a_ = a; }
+    int callDepth() const override { return depth_; }
     uint8_t stackDepth() const { return static_cast<uint8_t>(stack_.size()); }
-    uint32_t StackSlot(uint32_t slot) const { return slot < stack_.size() ? stack_[slot] : 0; }
-    void SetStackSlot(uint32_t slot, uint32_t value) { if (slot < stack_.size()) stack_[slot] = value; }
+    uint32_t StackSlot(uint32_t slot) const override { return slot < stack_.size() ? stack_[slot] : 0; }
+    void SetStackSlot(uint32_t slot, uint32_t value) override { if (slot < stack_.size()) stack_[slot] = value; }
     // The instruction at PC is a CALL or ACALL.
-    bool AtCall();
+    bool AtCall() override;
 
     // Execution helpers for the instruction handlers (qx_core_ops.cpp).
     uint32_t DataAddress(uint16_t f) const;

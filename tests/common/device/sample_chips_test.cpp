@@ -69,7 +69,7 @@ TEST_F(SampleChips, EachChipCoversItsFeatures) {
     CDevice d;
     ASSERT_TRUE(d.Load(kSample, "Q6F514", host));
     EXPECT_EQ(d.catalogueName.substr(1, 1) + d.catalogueName.substr(3, 2), "651");
-    EXPECT_EQ(d.id.cType, 3);
+    EXPECT_EQ(d.id.cType, 0);  // a PIC14-translation chip: 14-bit words, PIC14 RAM map
     EXPECT_EQ(d.ram.newCCompilerSupport, 1);
     EXPECT_EQ(d.ram.map.at(0x05), 0x0D);
     EXPECT_EQ(d.ram.map.at(0xA0), 0x80);

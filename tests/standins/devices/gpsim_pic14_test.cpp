@@ -99,7 +99,8 @@ TEST_P(Pic14AgainstGpsim, SameRamRegistersAndCycles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, Pic14AgainstGpsim,
-                         ::testing::Values("arith", "rotate_skip", "tables", "indirect", "status_dest"));
+                         ::testing::Values("arith", "rotate_skip", "tables", "indirect", "status_dest"),
+                         [](const auto& info) { return std::string(info.param); });
 
 }  // namespace
 }  // namespace qx::test

@@ -98,6 +98,8 @@ void EmulatorDevice::ConfigureCore() {
     } else {
         isa::Core kind = chip->device.rom.bitWidth == 14 ? isa::Core::k14 : isa::Core::k16;
         familyCore_.Configure(kind, words);
+        std::string& eeprom = board_.slot().emulator.eeprom;
+        familyCore_.AttachEeprom(eeprom.empty() ? nullptr : &eeprom);
         core_ = &familyCore_;
         wordMask_ = isa::Layout(kind).wordmask;
     }

@@ -26,6 +26,7 @@ void QxCore::Configure(isa::Core core, uint32_t programWords) {
     stack_.assign(lay.stackdepth, 0);
     decodeIndex_ = &DecodeIndex(core);
     data_.fill(0);
+    for (std::size_t i = 0; i < ownEeprom_.size(); i += 2) ownEeprom_[i] = '\xFF', ownEeprom_[i + 1] = 0;
     stale_ = true;
     Reset();
 }
@@ -47,7 +48,7 @@ void QxCore::Reset() {
     depth_ = 0;
     std::fill(stack_.begin(), stack_.end(), 0);
     shadow_ = {};
-    for (uint16_t r : {FSR1, PCL, FSR0, BSR, TBLH, PRODL, PRODH, PCLATH, TMR0, T0CON, INTE, INTF}) data_[r] = 0;
+    for (uint16_t r : {FSR1, PCL, FSR0, BSR, TBLH, PRODL, PRODH, PCLATH, TMR0, T0CON, INTE, INTF, EECON}) data_[r] = 0;
     data_[STATUS] = PD | TO;
     cycles_ = 0;
     eventAt_ = 0;

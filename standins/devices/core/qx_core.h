@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "standins/devices/core/sim_core.h"
@@ -44,12 +45,14 @@ public:
     static constexpr uint32_t kDataSize = 0x1000;
     enum Reg : uint16_t { INDF = 0x00, FSR1 = 0x01, PCL = 0x02, STATUS = 0x03, FSR0 = 0x04, BSR = 0x05,
                           TBLH = 0x06, PRODL = 0x07, PRODH = 0x08, PCLATH = 0x0A, LAST_CORE = 0x0B,
-                          PORTC = 0x0E, TMR0 = 0x14, T0CON = 0x15, INTE = 0x16, INTF = 0x17 };
+                          PORTC = 0x0E, TMR0 = 0x14, T0CON = 0x15, INTE = 0x16, INTF = 0x17,
+                          EEADR = 0x1B, EEDATA = 0x1C, EECON = 0x1D };
     enum Flag : uint8_t { C = 0x01, DC = 0x02, Z = 0x04, PD = 0x08, TO = 0x10, GIE = 0x80 };
     // INTE / INTF bits: timer overflow, converter (the chip's), pin change on PORTC.
     enum Interrupt : uint8_t { T0IF = 0x01, ADIF = 0x02, PCIF = 0x04, kInterruptSources = 0x07 };
     static constexpr uint8_t kTimerOn = 0x80;       // T0CON bit 7; bits 2..0: prescaler 2^n
     static constexpr uint32_t kInterruptVector = 0x0008;
+    enum EepromControl : uint8_t { EERD = 0x01, EEWR = 0x02, EEWREN = 0x04 };
 
     QxCore();
     // Sets the core kind and the program memory size (words); clears program and state.
@@ -88,6 +91,9 @@ public:
     bool runaway() const override { return runaway_; }
     // The levels on the PORTC pins (from outside): a change sets PCIF.
     void SetPins(uint8_t levels) override;
+    // The data EEPROM the program reaches through EEADR/EEDATA/EECON: two bytes per cell, the
+    // low one the value (the emulator's EEPROM memory). Without one the core has 256 cells.
+    void AttachEeprom(std::string* cells) { eeprom_ = cells ? cells : &ownEeprom_; }
 
     uint32_t pc() const override { return pc_; }
     void SetPc(uint32_t pc) override {
@@ -121,7 +127,7 @@ public:
     std::array<uint8_t, 2> shadow_{};  // A, STATUS
 
 private:
-    static constexpr uint32_t kLastSpecial = INTF;  // data addresses above it are plain RAM
+    static constexpr uint32_t kLastSpecial = EECON;  // data addresses above it are plain RAM
 
     void Predecode();
     // Data access by data address, with the side effects of the special registers
@@ -163,6 +169,8 @@ private:
     uint64_t eventAt_ = 0;    // the cycle at which Events must run next
     uint64_t timerBase_ = 0;  // the cycle the prescaler last started counting from
     bool runaway_ = false;
+    std::string ownEeprom_ = std::string(512, '\0');
+    std::string* eeprom_ = &ownEeprom_;
 };
 
 // The STATUS flags an instruction sets (qx_core_ops.cpp).

@@ -57,6 +57,15 @@ void QxCore::StoreSpecial(uint32_t address, uint8_t value, const CoreOp& op) {
             timerBase_ = cycles_;  // a write restarts the prescaler
             eventAt_ = 0;
             return;
+        case EECON: {
+            // A read or an enabled write takes effect at once; the control bits clear.
+            uint32_t cell = 2u * data_[EEADR];
+            if ((value & EERD) && cell < eeprom_->size()) data_[EEDATA] = static_cast<uint8_t>((*eeprom_)[cell]);
+            if ((value & EEWR) && (value & EEWREN) && cell < eeprom_->size())
+                (*eeprom_)[cell] = static_cast<char>(data_[EEDATA]);
+            data_[EECON] = value & EEWREN;
+            return;
+        }
         case T0CON:
         case INTE:
         case INTF:

@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 const std::string kQ6F514 = Bytes({0x01, 0x00, 0x51, 0x14});
 const std::string kQX8K16 = Bytes({0x02, 0x00, 0x82, 0x16});
 const std::string kQX2E16 = Bytes({0x03, 0x01, 0x2E, 0x16});
+const std::string kQX8P18 = Bytes({0x02, 0x00, 0x8F, 0x18});
 
 std::string Plus10(std::string id) {
     id[0] = static_cast<char>(id[0] + 0x10);
@@ -302,6 +303,26 @@ TEST_F(EmulatorTest, InterruptsStopwatchPinsAndRunaway) {
     EXPECT_EQ(Pc(Query()), 0xFFFFFFFEu);
     EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
     EXPECT_EQ(Pc(Query()), 0u);
+}
+
+// A chip of C tool-chain type 3 runs on the PIC18-like core: its PC and breakpoints are byte
+// addresses, W is WREG, and the special registers sit at PIC18's addresses.
+TEST_F(EmulatorTest, TypeThreeChipsRunThePic18LikeCore) {
+    Serve();
+    EXPECT_EQ(Connect(kQX8P18)[0], 0);
+    // movia 5; movar 0x20,0; ldfsr 0,0x123; incr 0x20,1,0; rgoto -2 (to the incr)
+    ASSERT_EQ(Write(0, Bytes({0x05, 0x0D, 0x20, 0x9E, 0x01, 0xDE, 0x23, 0xF0, 0x20, 0x1A, 0xFE, 0xE7})), 0);
+    EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 2u);
+    EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 4u);
+    EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 8u);  // over the two-word LDFSR
+    EXPECT_EQ(Read(0x20, 1), Bytes({5}));
+    EXPECT_EQ(Read(0xFE9, 2), Bytes({0x23, 0x01}));  // FSR0L, FSR0H
+    EXPECT_EQ(Read(0x9003, 1), Bytes({5}));          // the accumulator is W
+    EXPECT_EQ(Write(0x8F00, Bytes({10, 0})), 0);    // a breakpoint on the RGOTO
+    EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(WaitHalted()), 10u);
+    EXPECT_EQ(Read(0x20, 1), Bytes({6}));
 }
 
 TEST_F(EmulatorTest, ChipMemoriesSurviveARestart) {

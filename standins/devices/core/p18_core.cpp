@@ -133,11 +133,17 @@ CoreStop P18Core::Run(uint64_t budget, int stopBelowDepth, uint64_t& executed) {
     CoreStop why = CoreStop::Budget;
     if (runaway_) {
         why = CoreStop::Runaway;
+    } else if (stopBelowDepth < 0) {
+        while (n < budget) {
+            ++n;
+            if (!Execute(ops[pc_ >> 1])) { why = CoreStop::Runaway; break; }
+            if (bp[pc_ >> 1]) { why = CoreStop::Breakpoint; break; }
+        }
     } else {
         while (n < budget) {
             ++n;
             if (!Execute(ops[pc_ >> 1])) { why = CoreStop::Runaway; break; }
-            if (stopBelowDepth >= 0 && depth_ < stopBelowDepth) { why = CoreStop::Returned; break; }
+            if (depth_ < stopBelowDepth) { why = CoreStop::Returned; break; }
             if (bp[pc_ >> 1]) { why = CoreStop::Breakpoint; break; }
         }
     }

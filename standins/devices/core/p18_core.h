@@ -101,6 +101,9 @@ public:
         return op.a ? ((static_cast<uint32_t>(data_[BSR]) << 8) | op.f) : op.f;
     }
     uint8_t Load(uint32_t address) { return address < kSpecialFrom ? data_[address] : LoadSpecial(address); }
+    // The register operand of an instruction: Read remembers its address for WriteBack.
+    uint8_t Read(const P18Op& op) { return Load(last_ = Address(op)); }
+    void WriteBack(uint8_t value, const P18Op& op) { Store(last_, value, op); }
     void Store(uint32_t address, uint8_t value, const P18Op& op) {
         if (address < kSpecialFrom) data_[address] = value;
         else StoreSpecial(address, value, op);
@@ -137,9 +140,9 @@ private:
     void SyncTimer();
     // The instruction sees the cycle count at its start (the timer reads as it stood then).
     bool Execute(const P18Op& op) {
-        ++serial_;
+        const uint8_t cycles = op.cycles;
         op.run(*this, op);
-        cycles_ += op.cycles;
+        cycles_ += cycles;
         return cycles_ < eventAt_ || Events();
     }
 
@@ -156,11 +159,11 @@ private:
     uint64_t eventAt_ = 0;
     uint64_t timerBase_ = 0;
     uint8_t timerHigh_ = 0;  // TMR0's high byte (TMR0H is its buffer)
+    uint32_t last_ = 0;      // the data address of the last Read
     bool runaway_ = false;
     // A read-modify-write through POSTINC/POSTDEC/PREINC moves the FSR once: the write of the
-    // same instruction reuses the address the read found.
-    uint64_t serial_ = 0;
-    uint64_t indirectSerial_ = ~0ull;
+    // same instruction (the same start cycle) reuses the address the read found.
+    uint64_t indirectCycle_ = ~0ull;
     uint32_t indirectRegister_ = 0;
     int32_t indirectTarget_ = -1;
 };

@@ -21,7 +21,7 @@ int IndirectBlock(uint32_t address) {
 }  // namespace
 
 int32_t P18Core::Indirect(uint32_t address, bool write) {
-    if (write && indirectSerial_ == serial_ && indirectRegister_ == address) return indirectTarget_;
+    if (write && indirectCycle_ == cycles_ && indirectRegister_ == address) return indirectTarget_;
     int n = IndirectBlock(address);
     uint32_t low = kFsrLow[n];
     uint32_t fsr = ((static_cast<uint32_t>(data_[low + 1]) & 0x0F) << 8) | data_[low];
@@ -38,7 +38,7 @@ int32_t P18Core::Indirect(uint32_t address, bool write) {
     data_[low] = static_cast<uint8_t>(after);
     data_[low + 1] = static_cast<uint8_t>(after >> 8);
     int32_t result = IndirectBlock(target) >= 0 ? -1 : static_cast<int32_t>(target);
-    indirectSerial_ = serial_;
+    indirectCycle_ = cycles_;
     indirectRegister_ = address;
     indirectTarget_ = result;
     return result;

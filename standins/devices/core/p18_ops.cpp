@@ -16,20 +16,21 @@ void SetFlags(S& s, uint8_t mask, uint8_t values) {
     s.status() = static_cast<uint8_t>((s.status() & ~mask) | (values & mask));
 }
 bool Carry(S& s) { return (s.status() & S::C) != 0; }
-uint8_t ZN(uint8_t v) { return static_cast<uint8_t>((v == 0 ? S::Z : 0) | (v & 0x80 ? S::N : 0)); }
+uint8_t ZN(uint8_t v) { return static_cast<uint8_t>((v == 0 ? S::Z : 0) | ((v >> 3) & S::N)); }
 
 // x + y + cin with all five flags; subtraction is x + ~y + 1 (or + C for the borrow forms).
-uint8_t Add(S& s, unsigned x, unsigned y, unsigned cin) {
+// C is the carry out of bit 7, DC out of bit 3, OV the signed overflow, N bit 7.
+[[gnu::always_inline]] inline uint8_t Add(S& s, unsigned x, unsigned y, unsigned cin) {
     unsigned r = x + y + cin;
     uint8_t v = static_cast<uint8_t>(r);
-    uint8_t f = ZN(v);
-    if (r > 0xFF) f |= S::C;
-    if (((x & 0xF) + (y & 0xF) + cin) > 0xF) f |= S::DC;
-    if ((x ^ v) & (y ^ v) & 0x80) f |= S::OV;
-    SetFlags(s, S::C | S::DC | S::Z | S::OV | S::N, f);
+    unsigned f = (r >> 8) | ((((x & 0xF) + (y & 0xF) + cin) >> 3) & S::DC) | ZN(v) |
+                 ((((x ^ v) & (y ^ v)) >> 4) & S::OV);
+    s.status() = static_cast<uint8_t>((s.status() & 0xE0) | f);
     return v;
 }
-uint8_t Sub(S& s, unsigned x, unsigned y, unsigned cin) { return Add(s, x, (~y) & 0xFF, cin); }
+[[gnu::always_inline]] inline uint8_t Sub(S& s, unsigned x, unsigned y, unsigned cin) {
+    return Add(s, x, (~y) & 0xFF, cin);
+}
 uint8_t Logic(S& s, uint8_t v) {
     SetFlags(s, S::Z | S::N, ZN(v));
     return v;
@@ -52,10 +53,11 @@ void BranchIf(S& s, const O& o, bool taken) {
         s.pc_ = o.next;
     }
 }
-uint8_t Read(S& s, const O& o) { return s.Load(s.Address(o)); }
+uint8_t Read(S& s, const O& o) { return s.Read(o); }
 void Write(S& s, const O& o, uint8_t v) { s.Store(s.Address(o), v, o); }
+// The result of an instruction that has read its register: back into it, or into W.
 void Dest(S& s, const O& o, uint8_t v) {
-    if (o.d) Write(s, o, v);
+    if (o.d) s.WriteBack(v, o);
     else s.w() = v;
 }
 void Multiply(S& s, unsigned x, unsigned y) {
@@ -191,7 +193,7 @@ const Row kRows[] = {
          SetFlags(s, S::Z, S::Z);
          Write(s, o, 0);
      }},
-    {0xFE00, 0x9C00, F::kFa, 1, 1, kAll, false, [](S& s, const O& o) { Next(s, o); Write(s, o, Sub(s, 0, Read(s, o), 1)); }},
+    {0xFE00, 0x9C00, F::kFa, 1, 1, kAll, false, [](S& s, const O& o) { Next(s, o); s.WriteBack(Sub(s, 0, Read(s, o), 1), o); }},
     {0xFE00, 0x9E00, F::kFa, 1, 1, 0, false, [](S& s, const O& o) { Next(s, o); Write(s, o, s.w()); }},
     {0xFE00, 0xDC00, F::kCall, 2, 2, 0, true,
      [](S& s, const O& o) {
@@ -227,11 +229,11 @@ const Row kRows[] = {
          s.pc_ = o.target;
      }},
     {0xF000, 0xB000, F::kFba, 1, 1, 0, false,
-     [](S& s, const O& o) { Next(s, o); Write(s, o, static_cast<uint8_t>(Read(s, o) ^ (1u << o.b))); }},
+     [](S& s, const O& o) { Next(s, o); s.WriteBack(static_cast<uint8_t>(Read(s, o) ^ (1u << o.b)), o); }},
     {0xF000, 0x4000, F::kFba, 1, 1, 0, false,
-     [](S& s, const O& o) { Next(s, o); Write(s, o, static_cast<uint8_t>(Read(s, o) | (1u << o.b))); }},
+     [](S& s, const O& o) { Next(s, o); s.WriteBack(static_cast<uint8_t>(Read(s, o) | (1u << o.b)), o); }},
     {0xF000, 0x6000, F::kFba, 1, 1, 0, false,
-     [](S& s, const O& o) { Next(s, o); Write(s, o, static_cast<uint8_t>(Read(s, o) & ~(1u << o.b))); }},
+     [](S& s, const O& o) { Next(s, o); s.WriteBack(static_cast<uint8_t>(Read(s, o) & ~(1u << o.b)), o); }},
     {0xF000, 0x5000, F::kFba, 1, 1, 0, false, [](S& s, const O& o) { SkipIf(s, o, (Read(s, o) >> o.b) & 1); }},
     {0xF000, 0x7000, F::kFba, 1, 1, 0, false, [](S& s, const O& o) { SkipIf(s, o, !((Read(s, o) >> o.b) & 1)); }},
     {0xF000, 0x3000, F::kMovff, 2, 2, 0, false,

@@ -144,10 +144,6 @@ void QxCore::SetBreakpoint(uint32_t address, bool on) {
 
 void QxCore::ClearBreakpoints() { std::fill(breakpoints_.begin(), breakpoints_.end(), 0); }
 
-uint32_t QxCore::DataAddress(uint16_t f) const {
-    if (f <= 0x0B) return f;
-    return ((static_cast<uint32_t>(data_[BSR]) << fbits_) + f) & (kDataSize - 1);
-}
 
 void QxCore::Push(uint32_t address) {
     stack_[sp_] = address;

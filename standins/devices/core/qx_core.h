@@ -110,9 +110,16 @@ public:
     bool AtCall() override;
 
     // Execution helpers for the instruction handlers (qx_core_ops.cpp).
-    uint32_t DataAddress(uint16_t f) const;
-    uint8_t Read(uint16_t f) { return Load(DataAddress(f)); }
+    uint32_t DataAddress(uint16_t f) const {
+        if (f <= LAST_CORE) return f;
+        return ((static_cast<uint32_t>(data_[BSR]) << fbits_) + f) & (kDataSize - 1);
+    }
+    // Read remembers the address, so that the same instruction's result goes back with
+    // WriteBack without working it out again.
+    uint8_t Read(uint16_t f) { return Load(last_ = DataAddress(f)); }
     void Write(uint16_t f, uint8_t value, const CoreOp& op) { Store(DataAddress(f), value, op); }
+    void WriteBack(uint8_t value, const CoreOp& op) { Store(last_, value, op); }
+    uint32_t lastAddress() const { return last_; }
     void Push(uint32_t address);
     uint32_t Pop();
     uint8_t& status() { return data_[STATUS]; }
@@ -165,6 +172,7 @@ private:
     std::vector<uint32_t> stack_;
     uint32_t sp_ = 0;
     int depth_ = 0;
+    uint32_t last_ = 0;       // the data address of the last Read
     uint64_t cycles_ = 0;
     uint64_t eventAt_ = 0;    // the cycle at which Events must run next
     uint64_t timerBase_ = 0;  // the cycle the prescaler last started counting from

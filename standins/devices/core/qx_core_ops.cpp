@@ -13,7 +13,7 @@ using O = CoreOp;
 using I = isa::Insn;
 
 void SetFlag(S& s, uint8_t flag, bool on) {
-    s.status() = on ? (s.status() | flag) : (s.status() & ~flag);
+    s.status() = static_cast<uint8_t>((s.status() & ~flag) | (on ? flag : 0));
 }
 uint8_t Zed(S& s, uint8_t v) {
     SetFlag(s, S::Z, v == 0);
@@ -22,11 +22,12 @@ uint8_t Zed(S& s, uint8_t v) {
 bool Carry(S& s) { return (s.status() & S::C) != 0; }
 
 // x + y + cin with C, DC and Z; subtraction is x + ~y + 1 (or + C with borrow).
-uint8_t Add(S& s, unsigned x, unsigned y, unsigned cin) {
+[[gnu::always_inline]] inline uint8_t Add(S& s, unsigned x, unsigned y, unsigned cin) {
     unsigned r = x + y + cin;
-    SetFlag(s, S::C, r > 0xFF);
-    SetFlag(s, S::DC, ((x & 0xF) + (y & 0xF) + cin) > 0xF);
-    return Zed(s, static_cast<uint8_t>(r));
+    unsigned flags = (r > 0xFF ? S::C : 0) | ((((x & 0xF) + (y & 0xF) + cin) > 0xF) ? S::DC : 0) |
+                     ((r & 0xFF) == 0 ? S::Z : 0);
+    s.status() = static_cast<uint8_t>((s.status() & ~(S::C | S::DC | S::Z)) | flags);
+    return static_cast<uint8_t>(r);
 }
 uint8_t Sub(S& s, unsigned x, unsigned y, unsigned cin) { return Add(s, x, (~y) & 0xFF, cin); }
 
@@ -35,8 +36,9 @@ void SkipIf(S& s, const O& o, bool skip) {
     s.pc_ = skip ? o.skipNext : o.next;
     if (skip) s.AddCycle();
 }
+// The result of an instruction that has read its register: back into it, or into A.
 void Dest(S& s, const O& o, uint8_t v) {
-    if (o.d) s.Write(o.f, v, o);
+    if (o.d) s.WriteBack(v, o);
     else s.a_ = v;
 }
 
@@ -46,7 +48,7 @@ void AddDest(S& s, const O& o) {
     Next(s, o);
     uint8_t r = s.Read(o.f);
     uint8_t v = Add(s, s.a_, r, Cin(s));
-    if (o.d && s.DataAddress(o.f) == S::PCL && Carry(s))
+    if (o.d && s.lastAddress() == S::PCL && Carry(s))
         s.Raw(S::PCLATH) = static_cast<uint8_t>(s.Raw(S::PCLATH) + 1);
     Dest(s, o, v);
 }
@@ -195,8 +197,14 @@ void FillBitAndRotate(Table& t) {
     t[size_t(I::kRlrnc)] = [](S& s, const O& o) { Next(s, o); Dest(s, o, RotL(s.Read(o.f))); };
     t[size_t(I::kRrrnc)] = [](S& s, const O& o) { Next(s, o); Dest(s, o, RotR(s.Read(o.f))); };
     t[size_t(I::kSwapr)] = [](S& s, const O& o) { Next(s, o); Dest(s, o, Swap(s.Read(o.f))); };
-    t[size_t(I::kBclr)] = [](S& s, const O& o) { Next(s, o); s.Write(o.f, s.Read(o.f) & ~(1u << o.b), o); };
-    t[size_t(I::kBset)] = [](S& s, const O& o) { Next(s, o); s.Write(o.f, s.Read(o.f) | (1u << o.b), o); };
+    t[size_t(I::kBclr)] = [](S& s, const O& o) {
+        Next(s, o);
+        s.WriteBack(static_cast<uint8_t>(s.Read(o.f) & ~(1u << o.b)), o);
+    };
+    t[size_t(I::kBset)] = [](S& s, const O& o) {
+        Next(s, o);
+        s.WriteBack(static_cast<uint8_t>(s.Read(o.f) | (1u << o.b)), o);
+    };
     t[size_t(I::kJbts0)] = [](S& s, const O& o) { SkipIf(s, o, !(s.Read(o.f) & (1u << o.b))); };
     t[size_t(I::kJbts1)] = [](S& s, const O& o) { SkipIf(s, o, (s.Read(o.f) & (1u << o.b)) != 0); };
 }

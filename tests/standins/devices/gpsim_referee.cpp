@@ -29,8 +29,10 @@ std::string Slurp(const fs::path& p) {
     return s.str();
 }
 
+}  // namespace
+
 // The rows of gpsim's `dump`: "0120:  00 05 -- ..." (16 cells, "--" unimplemented).
-void ReadDump(const std::string& text, GpsimRun& run) {
+void ReadGpsimDump(const std::string& text, GpsimRun& run) {
     std::istringstream lines(text);
     std::string line;
     while (std::getline(lines, line)) {
@@ -51,8 +53,6 @@ void ReadDump(const std::string& text, GpsimRun& run) {
     if (dollar != std::string::npos) run.cycles = std::stoull(text.substr(dollar + 2), nullptr, 16);
     else run.error = "gpsim printed no stopwatch";
 }
-
-}  // namespace
 
 bool GpsimAvailable() { return OnPath("gpasm") && OnPath("gpsim"); }
 
@@ -79,7 +79,7 @@ GpsimRun RunOnGpsim(const fs::path& source, const std::string& processor, const 
         run.error = "gpsim did not reach done:\n" + out;
         return run;
     }
-    ReadDump(out, run);
+    ReadGpsimDump(out, run);
     auto image = ReadIntelHexFile(work / "prog.hex");
     if (!image) {
         run.error = image.message();

@@ -25,4 +25,7 @@ bool GpsimAvailable();
 // Assembles `source` for `processor` ("16f887", "18f4550") in `work` and runs it to `done`.
 GpsimRun RunOnGpsim(const fs::path& source, const std::string& processor, const fs::path& work);
 
+// Reads what gpsim printed for `dump` and `stopwatch` (register file, W, cycles) into `run`.
+void ReadGpsimDump(const std::string& text, GpsimRun& run);
+
 }  // namespace qx::test

@@ -127,28 +127,7 @@ bool P18Core::AtCall() {
 
 CoreStop P18Core::Run(uint64_t budget, int stopBelowDepth, uint64_t& executed) {
     if (stale_) Predecode();
-    const P18Op* ops = ops_.data();
-    const uint8_t* bp = breakpoints_.data();
-    uint64_t n = 0;
-    CoreStop why = CoreStop::Budget;
-    if (runaway_) {
-        why = CoreStop::Runaway;
-    } else if (stopBelowDepth < 0) {
-        while (n < budget) {
-            ++n;
-            if (!Execute(ops[pc_ >> 1])) { why = CoreStop::Runaway; break; }
-            if (bp[pc_ >> 1]) { why = CoreStop::Breakpoint; break; }
-        }
-    } else {
-        while (n < budget) {
-            ++n;
-            if (!Execute(ops[pc_ >> 1])) { why = CoreStop::Runaway; break; }
-            if (depth_ < stopBelowDepth) { why = CoreStop::Returned; break; }
-            if (bp[pc_ >> 1]) { why = CoreStop::Breakpoint; break; }
-        }
-    }
-    executed = n;
-    return why;
+    return RunInstructions(*this, budget, stopBelowDepth, executed);
 }
 
 void P18Core::SetBreakpoint(uint32_t address, bool on) {

@@ -123,6 +123,9 @@ public:
     void TableRead(unsigned mode);
     void TableWrite(unsigned mode);
     void ReturnFromInterrupt(bool fast);
+    // For the run loop (sim_core.h); the predecoded form is current.
+    bool ExecuteNext() { return Execute(ops_[pc_ >> 1]); }
+    bool AtBreakpoint() const { return breakpoints_[pc_ >> 1] != 0; }
     uint32_t pc_ = 0;
 
 private:

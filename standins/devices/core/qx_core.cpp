@@ -114,28 +114,7 @@ bool QxCore::AtCall() {
 
 CoreStop QxCore::Run(uint64_t budget, int stopBelowDepth, uint64_t& executed) {
     if (stale_) Predecode();
-    const CoreOp* ops = ops_.data();
-    const uint8_t* bp = breakpoints_.data();
-    uint64_t n = 0;
-    CoreStop why = CoreStop::Budget;
-    if (runaway_) {
-        why = CoreStop::Runaway;
-    } else if (stopBelowDepth < 0) {
-        while (n < budget) {
-            ++n;
-            if (!Execute(ops[pc_])) { why = CoreStop::Runaway; break; }
-            if (bp[pc_]) { why = CoreStop::Breakpoint; break; }
-        }
-    } else {
-        while (n < budget) {
-            ++n;
-            if (!Execute(ops[pc_])) { why = CoreStop::Runaway; break; }
-            if (depth_ < stopBelowDepth) { why = CoreStop::Returned; break; }
-            if (bp[pc_]) { why = CoreStop::Breakpoint; break; }
-        }
-    }
-    executed = n;
-    return why;
+    return RunInstructions(*this, budget, stopBelowDepth, executed);
 }
 
 void QxCore::SetBreakpoint(uint32_t address, bool on) {

@@ -129,6 +129,9 @@ public:
     uint8_t& Raw(uint32_t address) { return data_[address & (kDataSize - 1)]; }
     void RunAway() { runaway_ = true; eventAt_ = 0; }
     void AddCycle() { ++cycles_; }
+    // For the run loop (sim_core.h); the predecoded form is current.
+    bool ExecuteNext() { return Execute(ops_[pc_]); }
+    bool AtBreakpoint() const { return breakpoints_[pc_] != 0; }
     uint8_t a_ = 0;
     uint32_t pc_ = 0;
     std::array<uint8_t, 2> shadow_{};  // A, STATUS

@@ -47,4 +47,31 @@ public:
     virtual void SetPins(uint8_t levels) = 0;
 };
 
+// The run loop of both cores: `core.ExecuteNext()` runs the instruction at PC and says whether
+// the core may go on (false: it ran away), `core.AtBreakpoint()` whether a breakpoint sits on
+// the new PC; see SimCore::Run for the rules.
+template <typename Core>
+CoreStop RunInstructions(Core& core, uint64_t budget, int stopBelowDepth, uint64_t& executed) {
+    uint64_t n = 0;
+    CoreStop why = CoreStop::Budget;
+    if (core.runaway()) {
+        why = CoreStop::Runaway;
+    } else if (stopBelowDepth < 0) {
+        while (n < budget) {
+            ++n;
+            if (!core.ExecuteNext()) { why = CoreStop::Runaway; break; }
+            if (core.AtBreakpoint()) { why = CoreStop::Breakpoint; break; }
+        }
+    } else {
+        while (n < budget) {
+            ++n;
+            if (!core.ExecuteNext()) { why = CoreStop::Runaway; break; }
+            if (core.callDepth() < stopBelowDepth) { why = CoreStop::Returned; break; }
+            if (core.AtBreakpoint()) { why = CoreStop::Breakpoint; break; }
+        }
+    }
+    executed = n;
+    return why;
+}
+
 }  // namespace qx::devsim

@@ -71,6 +71,11 @@ Status EmulatorDevice::Set(std::string_view key, std::string_view value) {
     } else if (key == "firmware") {
         if (value.size() > 17) return bad();  // the 20-byte reply holds 17 characters and the NUL
         firmware_ = value;
+    } else if (key == "erased_runaway") {
+        bool on = false;
+        if (!ParseFlag(value, on)) return bad();
+        familyCore_.SetErasedStops(on);
+        p18Core_.SetErasedStops(on);
     } else if (key == "pins") {
         if (!number || *number < 0 || *number > 0xFF) return bad();
         core_->SetPins(static_cast<uint8_t>(*number));

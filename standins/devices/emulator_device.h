@@ -19,7 +19,7 @@
 //   0x8000 + n       reads: option word n (bytes 2n, 2n+1); writes: option byte n
 //   0x8010..0x801F   password area (memory-type class other than 3)
 //   0x8F00/02/04     breakpoint set / clear / clear-all registers (write only)
-//   0x8F10..0x8F17   the stopwatch: instruction cycles the core ran since it was last cleared
+//   0x8F40..0x8F47   the stopwatch: instruction cycles the core ran since it was last cleared
 //                    (64 bits, low byte first); a write of any byte clears it. Reset clears it.
 // A write outside the map fails with status 3 and reads give 0xFF.
 //
@@ -30,8 +30,8 @@
 //   slice=N (instructions per run slice), step_budget=N (instructions a Step Over or Step Out
 //   runs before it replies; a longer one goes on running in slices), pins=N (the levels on the
 //   target's PORTC pins: a change raises the pin-change interrupt flag).
-// An erased program word executed by the core (runaway code) makes the PC read 0xFFFFFFFE
-// until the next reset.
+//   erased_runaway=0|1 (1: an erased program word run as an instruction stops the core and the PC
+//   reads 0xFFFFFFFE until the next reset; 0, the default: erased words run as NOP).
 #pragma once
 
 #include <array>

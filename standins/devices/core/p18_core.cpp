@@ -65,7 +65,7 @@ void P18Core::Predecode() {
         op = {};
         bool second = afterFirstOfTwo;
         afterFirstOfTwo = d.words == 2;
-        if (w == kErased && !second) {
+        if (w == kErased && !second && erasedStops_) {
             op.run = P18ErasedWord;
             op.next = op.skipNext = Wrap(2 * at);
             continue;

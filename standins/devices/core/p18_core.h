@@ -8,8 +8,8 @@
 // function registers at PIC18's places (0xF80..0xFFF; WREG, STATUS, BSR, FSR0-2 and their
 // indirect registers, PCL/PCLATH/PCLATU, TBLPTR/TABLAT, PRODH:PRODL, STKPTR/TOS, INTCON,
 // TMR0, PORTB), the 21-bit PC (a byte address, always even), the 31-level return stack and the
-// fast register stack, the cycle count. Addresses wrap and nothing fails; unassigned words run
-// as NOP; an erased word run as an instruction stops the core as a runaway.
+// fast register stack, the cycle count. Addresses wrap and nothing fails; unassigned and erased
+// words run as NOP (or, when asked, an erased word stops the core as a runaway).
 #pragma once
 
 #include <array>
@@ -93,6 +93,10 @@ public:
     }
     uint64_t cycles() const override { return cycles_; }
     bool runaway() const override { return runaway_; }
+    void SetErasedStops(bool on) override {
+        erasedStops_ = on;
+        stale_ = true;
+    }
     void SetPins(uint8_t levels) override;
 
     // Execution helpers for the handlers (p18_ops.cpp).
@@ -162,6 +166,7 @@ private:
     uint64_t eventAt_ = 0;
     uint64_t timerBase_ = 0;
     uint8_t timerHigh_ = 0;  // TMR0's high byte (TMR0H is its buffer)
+    bool erasedStops_ = false;
     uint32_t last_ = 0;      // the data address of the last Read
     bool runaway_ = false;
     // A read-modify-write through POSTINC/POSTDEC/PREINC moves the FSR once: the write of the

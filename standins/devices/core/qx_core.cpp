@@ -73,8 +73,8 @@ void QxCore::Predecode() {
         bool second = afterFirstOfTwo;
         afterFirstOfTwo = false;
         if (w1 == erased && !second) {
-            op.run = ErasedHandler();
-            op.cycles = 0;
+            op.run = erasedStops_ ? ErasedHandler() : HandlerFor(isa::Insn::kNop);
+            op.cycles = erasedStops_ ? 0 : 1;
             continue;
         }
         if (index < 0) {

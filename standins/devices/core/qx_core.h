@@ -6,8 +6,8 @@
 // State: the accumulator, a 4 KB data memory whose low addresses are the core registers
 // (INDF 0x00 ... PCLATH 0x0A) and the timer and interrupt registers (0x14..0x17), the program
 // counter, the circular return stack, the PUSH/POP shadow and the cycle count since reset.
-// Nothing here fails: addresses wrap, unassigned words execute as NOP; an erased word executed
-// as an instruction stops the core in the runaway state until the next reset.
+// Nothing here fails: addresses wrap, unassigned and erased words execute as NOP (or, when asked,
+// an erased word stops the core in the runaway state until the next reset).
 //
 // The timer is brought up to date lazily: only when the program reads or writes one of its
 // registers, and at the cycle of its next overflow (`eventAt_`), so a step costs one compare.
@@ -89,6 +89,10 @@ public:
     uint64_t cycles() const override { return cycles_; }
     // The core executed an erased word and stopped; cleared by Reset and by SetPc.
     bool runaway() const override { return runaway_; }
+    void SetErasedStops(bool on) override {
+        erasedStops_ = on;
+        stale_ = true;
+    }
     // The levels on the PORTC pins (from outside): a change sets PCIF.
     void SetPins(uint8_t levels) override;
     // The data EEPROM the program reaches through EEADR/EEDATA/EECON: two bytes per cell, the
@@ -180,6 +184,7 @@ private:
     uint64_t eventAt_ = 0;    // the cycle at which Events must run next
     uint64_t timerBase_ = 0;  // the cycle the prescaler last started counting from
     bool runaway_ = false;
+    bool erasedStops_ = false;
     std::string ownEeprom_ = std::string(512, '\0');
     std::string* eeprom_ = &ownEeprom_;
 };

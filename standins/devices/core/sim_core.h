@@ -43,6 +43,9 @@ public:
 
     virtual uint64_t cycles() const = 0;
     virtual bool runaway() const = 0;
+    // What an erased program word run as an instruction does: nothing (the default), or stop
+    // the core as a runaway.
+    virtual void SetErasedStops(bool on) = 0;
     // The levels on the pins of the port whose change interrupts.
     virtual void SetPins(uint8_t levels) = 0;
 };

@@ -143,12 +143,18 @@ TEST(QxCoreInterrupts, PinChangeRaisesItsFlagAndInterruptsWhenEnabled) {
     EXPECT_GT(core.PeekData(0x40), 1);
 }
 
-TEST(QxCoreErased, AnErasedWordStopsTheCoreAsARunaway) {
+TEST(QxCoreErased, AnErasedWordIsANopOrStopsTheCoreAsARunaway) {
     for (Core kind : {Core::k14, Core::k16}) {
         QxCore core;
         Load(core, kind, {{0, "MOVIA", K(1)}, {1, "MOVAR", F(0x7F)}});
         core.PokeData(0x7F, 0x55);
         uint64_t n = 0;
+        EXPECT_EQ(core.Run(3, -1, n), CoreStop::Budget);  // by default a NOP
+        EXPECT_EQ(core.pc(), 3u);
+        EXPECT_EQ(core.cycles(), 3u);
+        EXPECT_EQ(core.PeekData(0x7F), 1);  // not cleared by the erased word
+        core.Reset();
+        core.SetErasedStops(true);
         EXPECT_EQ(core.Run(100, -1, n), CoreStop::Runaway);
         EXPECT_EQ(n, 3u);
         EXPECT_TRUE(core.runaway());

@@ -266,7 +266,7 @@ TEST_F(EmulatorTest, ALongStepOverGoesOnRunningUntilTheCallReturns) {
 // the core's cycles; the pins from the control socket raise the pin-change interrupt; a run into
 // erased memory reads as a runaway target.
 TEST_F(EmulatorTest, InterruptsStopwatchPinsAndRunaway) {
-    Serve();
+    Serve("erased_runaway=1");
     Connect(kQX8K16);
     std::string program = Insn("GOTO", {.addr = 0x10}, 0) + std::string(14, '\0') +  // NOPs up to 8
                           Insn("INCR", {.f = 0x40, .d = 1}, 8) + Insn("CLRR", {.f = 0x17}, 9) +
@@ -277,17 +277,17 @@ TEST_F(EmulatorTest, InterruptsStopwatchPinsAndRunaway) {
     for (std::size_t at = 0; at < program.size(); at += 32)
         ASSERT_EQ(Write(static_cast<uint32_t>(at), program.substr(at, 32)), 0);
     EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
-    EXPECT_EQ(Read(0x8F10, 8), std::string(8, '\0'));
+    EXPECT_EQ(Read(0x8F40, 8), std::string(8, '\0'));
     EXPECT_EQ(Write(0x8F00, Bytes({8, 0})), 0);
     EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
     EXPECT_EQ(Pc(WaitHalted()), 8u);
-    std::string cycles = Read(0x8F10, 8);
+    std::string cycles = Read(0x8F40, 8);
     uint64_t n = 0;
     for (int i = 7; i >= 0; --i) n = n << 8 | static_cast<uint8_t>(cycles[i]);
     EXPECT_GE(n, 256u);
     EXPECT_LE(n, 272u);
-    EXPECT_EQ(Write(0x8F10, Bytes({0})), 0);
-    EXPECT_EQ(Read(0x8F10, 8), std::string(8, '\0'));
+    EXPECT_EQ(Write(0x8F40, Bytes({0})), 0);
+    EXPECT_EQ(Read(0x8F40, 8), std::string(8, '\0'));
     // Timer off; a pin change interrupts.
     ASSERT_EQ(Write(0x15, Bytes({0})), 0);
     for (int i = 0; i < 3; ++i) EmuCommand(Bytes({0x09}), 6);  // INCR, CLRR INTF, RETIE

@@ -31,9 +31,10 @@ TEST(P18Core, MinusOnePlusOneDoesNotOverflow) {
     EXPECT_EQ(core.PeekData(C::STATUS), C::DC | C::OV | C::N);
 }
 
-TEST(P18Core, ErasedWordIsARunawayButASecondWordIsNot) {
+TEST(P18Core, ErasedWordCanStopTheCoreButASecondWordNever) {
     P18Core core;
     Load(core, {0x0D01, 0xDFFF, 0xFFFF});  // movia 1; goto 0xFFFFF (second word 0xFFFF)
+    core.SetErasedStops(true);
     core.SetPc(4);                         // onto the GOTO's second word: a NOP
     core.Step();
     EXPECT_FALSE(core.runaway());

@@ -6,6 +6,7 @@
 #include <initializer_list>
 
 #include "standins/devices/core/p18_core.h"
+#include "standins/devices/core/qx_core.h"
 
 namespace qx::devsim {
 namespace {
@@ -79,6 +80,35 @@ TEST(P18Core, StackFullAndEmpty) {
     empty.Step();
     EXPECT_EQ(empty.PeekData(C::STKPTR) & 0x40, 0x40);  // STKUNF
     EXPECT_EQ(empty.pc(), 0u);
+}
+
+}  // namespace
+}  // namespace qx::devsim
+
+namespace qx::devsim {
+namespace {
+
+// Every word, as the last word of program memory (a two-word instruction cut by the end) and
+// after a skip that lands on it, runs on all three cores without harm; the PC stays inside.
+TEST(BothCores, EveryWordRunsAtTheEndOfProgramMemory) {
+    for (uint32_t w = 0; w <= 0xFFFF; ++w) {
+        const uint16_t word = static_cast<uint16_t>(w);
+        for (auto kind : {isa::Core::k14, isa::Core::k16}) {
+            QxCore core;
+            core.Configure(kind, 3);
+            core.WriteProgramWord(0, kind == isa::Core::k14 ? 0x2800 : 0x7000);  // JBTS0 0x00,0: skips
+            core.WriteProgramWord(2, word & isa::Layout(kind).wordmask);
+            for (int i = 0; i < 4; ++i) core.Step();
+            ASSERT_LT(core.pc(), 3u) << std::hex << w;
+        }
+        P18Core p18;
+        p18.Configure(3);
+        p18.WriteProgramWord(0, 0x9600);  // jrez 0x0,0: skips over whatever follows
+        p18.WriteProgramWord(2, word);
+        for (int i = 0; i < 4; ++i) p18.Step();
+        ASSERT_LT(p18.pc(), 6u) << std::hex << w;
+        ASSERT_EQ(p18.pc() % 2, 0u);
+    }
 }
 
 }  // namespace

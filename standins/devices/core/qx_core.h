@@ -97,7 +97,7 @@ public:
     void SetPins(uint8_t levels) override;
     // The data EEPROM the program reaches through EEADR/EEDATA/EECON: two bytes per cell, the
     // low one the value (the emulator's EEPROM memory). Without one the core has 256 cells.
-    void AttachEeprom(std::string* cells) { eeprom_ = cells ? cells : &ownEeprom_; }
+    void AttachEeprom(std::string* cells) { attachedEeprom_ = cells; }
 
     uint32_t pc() const override { return pc_; }
     void SetPc(uint32_t pc) override {
@@ -185,8 +185,9 @@ private:
     uint64_t timerBase_ = 0;  // the cycle the prescaler last started counting from
     bool runaway_ = false;
     bool erasedStops_ = false;
+    std::string& Eeprom() { return attachedEeprom_ ? *attachedEeprom_ : ownEeprom_; }
     std::string ownEeprom_ = std::string(512, '\0');
-    std::string* eeprom_ = &ownEeprom_;
+    std::string* attachedEeprom_ = nullptr;
 };
 
 // The STATUS flags an instruction sets (qx_core_ops.cpp).

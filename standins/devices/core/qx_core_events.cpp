@@ -59,10 +59,10 @@ void QxCore::StoreSpecial(uint32_t address, uint8_t value, const CoreOp& op) {
             return;
         case EECON: {
             // A read or an enabled write takes effect at once; the control bits clear.
+            std::string& eeprom = Eeprom();
             uint32_t cell = 2u * data_[EEADR];
-            if ((value & EERD) && cell < eeprom_->size()) data_[EEDATA] = static_cast<uint8_t>((*eeprom_)[cell]);
-            if ((value & EEWR) && (value & EEWREN) && cell < eeprom_->size())
-                (*eeprom_)[cell] = static_cast<char>(data_[EEDATA]);
+            if ((value & EERD) && cell < eeprom.size()) data_[EEDATA] = static_cast<uint8_t>(eeprom[cell]);
+            if ((value & EEWR) && (value & EEWREN) && cell < eeprom.size()) eeprom[cell] = static_cast<char>(data_[EEDATA]);
             data_[EECON] = value & EEWREN;
             return;
         }

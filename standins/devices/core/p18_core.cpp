@@ -67,7 +67,7 @@ void P18Core::Predecode() {
         afterFirstOfTwo = d.words == 2;
         if (w == kErased && !second && erasedStops_) {
             op.run = P18ErasedWord;
-            op.next = op.skipNext = Wrap(2 * at);
+            op.next = op.skipNext = at;
             continue;
         }
         op.run = d.run;
@@ -75,9 +75,9 @@ void P18Core::Predecode() {
         op.flags = d.flags;
         op.call = d.call;
         uint32_t nextWord = (at + d.words) % size;
-        op.next = 2 * nextWord;
+        op.next = nextWord;
         op.skipCycles = wordsAt(nextWord) == 2 ? 2 : 1;
-        op.skipNext = 2 * ((nextWord + wordsAt(nextWord)) % size);
+        op.skipNext = (nextWord + wordsAt(nextWord)) % size;
         uint32_t a20 = (static_cast<uint32_t>(w2 & 0xFFF) << 8) | (w & 0xFF);
         switch (d.form) {
             case P18Form::kMode: op.k = static_cast<uint8_t>(w & 3); break;
@@ -92,14 +92,14 @@ void P18Core::Predecode() {
                 op.a = static_cast<uint8_t>((w >> 8) & 1);
                 if (!op.a && op.f >= 0x60) op.f = static_cast<uint16_t>(0xF00 | op.f);
                 break;
-            case P18Form::kRel8: op.target = Wrap(op.next + 2 * static_cast<uint32_t>(static_cast<int8_t>(w & 0xFF))); break;
+            case P18Form::kRel8: op.target = Wrap(2 * op.next + 2 * static_cast<uint32_t>(static_cast<int8_t>(w & 0xFF))) / 2; break;
             case P18Form::kRel11: {
                 int32_t n = (w & 0x400) ? static_cast<int32_t>(w & 0x7FF) - 0x800 : static_cast<int32_t>(w & 0x7FF);
-                op.target = Wrap(static_cast<uint32_t>(static_cast<int32_t>(op.next) + 2 * n));
+                op.target = Wrap(static_cast<uint32_t>(static_cast<int32_t>(2 * op.next) + 2 * n)) / 2;
                 break;
             }
             case P18Form::kCall: op.k = static_cast<uint8_t>((w >> 8) & 1); [[fallthrough]];
-            case P18Form::kGoto: op.target = Wrap(2 * a20); break;
+            case P18Form::kGoto: op.target = Wrap(2 * a20) / 2; break;
             case P18Form::kLfsr:
                 op.k = static_cast<uint8_t>((w >> 4) & 3);
                 op.f = static_cast<uint16_t>(((w & 0xF) << 8) | (w2 & 0xFF));
@@ -117,12 +117,12 @@ void P18Core::Predecode() {
 void P18Core::Step() {
     if (stale_) Predecode();
     if (runaway_) return;
-    Execute(ops_[pc_ >> 1]);
+    Execute(ops_[pc_]);
 }
 
 bool P18Core::AtCall() {
     if (stale_) Predecode();
-    return ops_[pc_ >> 1].call != 0;
+    return ops_[pc_].call != 0;
 }
 
 CoreStop P18Core::Run(uint64_t budget, int stopBelowDepth, uint64_t& executed) {
@@ -136,9 +136,9 @@ void P18Core::SetBreakpoint(uint32_t address, bool on) {
 
 void P18Core::ClearBreakpoints() { std::fill(breakpoints_.begin(), breakpoints_.end(), 0); }
 
-void P18Core::Push(uint32_t byteAddress) {
+void P18Core::Push(uint32_t wordAddress) {
     uint8_t sp = data_[STKPTR] & 0x1F;
-    if (sp < kStackLevels) stack_[++sp] = byteAddress & 0x1FFFFF;
+    if (sp < kStackLevels) stack_[++sp] = (2 * wordAddress) & 0x1FFFFF;
     else data_[STKPTR] |= 0x80;  // STKFUL
     data_[STKPTR] = static_cast<uint8_t>((data_[STKPTR] & 0xC0) | sp);
     ++depth_;
@@ -154,7 +154,7 @@ uint32_t P18Core::Pop() {
     }
     data_[STKPTR] = static_cast<uint8_t>((data_[STKPTR] & 0xC0) | sp);
     --depth_;
-    return Wrap(address);
+    return Wrap(address) / 2;
 }
 
 void P18Core::RestoreFast() {

@@ -24,9 +24,9 @@ class P18Core;
 
 struct P18Op {
     void (*run)(P18Core&, const P18Op&);
-    uint32_t next;      // byte address of the following instruction
-    uint32_t skipNext;  // byte address after the following instruction (one or two words)
-    uint32_t target;    // branch, GOTO and CALL target (byte address)
+    uint32_t next;      // word address of the following instruction
+    uint32_t skipNext;  // word address after the following instruction (one or two words)
+    uint32_t target;    // branch, GOTO and CALL target (word address)
     uint16_t f;         // register: access-bank address resolved when a = 0; MOVFF source; LFSR k
     uint16_t g;         // MOVFF destination
     uint8_t a;          // 1: f is banked through BSR
@@ -79,9 +79,9 @@ public:
         data_[address & (kDataSize - 1)] = value;
         eventAt_ = 0;
     }
-    uint32_t pc() const override { return pc_; }
+    uint32_t pc() const override { return 2 * pc_; }
     void SetPc(uint32_t pc) override {
-        pc_ = Wrap(pc);
+        pc_ = Wrap(pc) / 2;
         runaway_ = false;
     }
     uint8_t a() const override { return data_[WREG]; }
@@ -115,7 +115,8 @@ public:
     uint8_t& Raw(uint32_t address) { return data_[address & (kDataSize - 1)]; }
     uint8_t& w() { return data_[WREG]; }
     uint8_t& status() { return data_[STATUS]; }
-    void Push(uint32_t byteAddress);
+    // The return stack holds byte addresses; these take and give word addresses.
+    void Push(uint32_t wordAddress);
     uint32_t Pop();
     void AddCycles(unsigned n) { cycles_ += n; }
     void Recheck() { eventAt_ = 0; }
@@ -128,9 +129,9 @@ public:
     void TableWrite(unsigned mode);
     void ReturnFromInterrupt(bool fast);
     // For the run loop (sim_core.h); the predecoded form is current.
-    bool ExecuteNext() { return Execute(ops_[pc_ >> 1]); }
-    bool AtBreakpoint() const { return breakpoints_[pc_ >> 1] != 0; }
-    uint32_t pc_ = 0;
+    bool ExecuteNext() { return Execute(ops_[pc_]); }
+    bool AtBreakpoint() const { return breakpoints_[pc_] != 0; }
+    uint32_t pc_ = 0;  // word address of the next instruction
 
 private:
     void Predecode();

@@ -61,9 +61,9 @@ uint8_t P18Core::LoadSpecial(uint32_t address) {
     }
     switch (address) {
         case PCL:
-            data_[PCLATH] = static_cast<uint8_t>(pc_ >> 8);
-            data_[PCLATU] = static_cast<uint8_t>((pc_ >> 16) & 0x1F);
-            return static_cast<uint8_t>(pc_);
+            data_[PCLATH] = static_cast<uint8_t>(pc() >> 8);
+            data_[PCLATU] = static_cast<uint8_t>((pc() >> 16) & 0x1F);
+            return static_cast<uint8_t>(pc());
         case TOSL: case TOSH: case TOSU: case STKPTR:
             return StackRegister(address);
         case TMR0L:
@@ -84,7 +84,7 @@ void P18Core::StoreSpecial(uint32_t address, uint8_t value, const P18Op& op) {
     switch (address) {
         case PCL:
             data_[PCL] = value;
-            pc_ = Wrap((static_cast<uint32_t>(data_[PCLATU] & 0x1F) << 16) | (data_[PCLATH] << 8) | value);
+            pc_ = Wrap((static_cast<uint32_t>(data_[PCLATU] & 0x1F) << 16) | (data_[PCLATH] << 8) | value) / 2;
             ++cycles_;
             return;
         case STATUS:  // the flags the instruction sets stay; bits 5-7 read 0
@@ -146,7 +146,7 @@ void P18Core::EnterInterrupt(uint32_t vector, uint8_t enableBit) {
     Push(pc_);
     SaveFast();
     data_[INTCON] &= static_cast<uint8_t>(~enableBit);
-    pc_ = Wrap(vector);
+    pc_ = Wrap(vector) / 2;
     cycles_ += 2;
     SyncTimer();
 }

@@ -78,7 +78,7 @@ EmulatorDevice::Reply EmulatorDevice::Halt(std::string_view) {
 EmulatorDevice::Reply EmulatorDevice::StepInto(std::string_view) {
     running_ = false;
     debugPhase_ = true;
-    if (board_.current()) core_.Step();
+    if (board_.current()) core_->Step();
     return PcReply(ReportedPc());
 }
 
@@ -86,13 +86,13 @@ EmulatorDevice::Reply EmulatorDevice::StepOver(std::string_view) {
     running_ = false;
     debugPhase_ = true;
     if (!board_.current()) return PcReply(ReportedPc());
-    if (!core_.AtCall()) {
-        core_.Step();
+    if (!core_->AtCall()) {
+        core_->Step();
         return PcReply(ReportedPc());
     }
     uint64_t executed = 0;
-    int returnDepth = core_.callDepth() + 1;  // back at this depth once the call returns
-    if (core_.Run(stepBudget_, returnDepth, executed) == CoreStop::Budget) StartRunning(returnDepth);
+    int returnDepth = core_->callDepth() + 1;  // back at this depth once the call returns
+    if (core_->Run(stepBudget_, returnDepth, executed) == CoreStop::Budget) StartRunning(returnDepth);
     return PcReply(ReportedPc());
 }
 
@@ -101,15 +101,16 @@ EmulatorDevice::Reply EmulatorDevice::StepOut(std::string_view) {
     debugPhase_ = true;
     if (!board_.current()) return One(kStatusOk);
     uint64_t executed = 0;
-    int depth = core_.callDepth();
-    if (core_.Run(stepBudget_, depth, executed) == CoreStop::Budget) StartRunning(depth);
+    int depth = core_->callDepth();
+    if (core_->Run(stepBudget_, depth, executed) == CoreStop::Budget) StartRunning(depth);
     return One(kStatusOk);
 }
 
 EmulatorDevice::Reply EmulatorDevice::Reset(std::string_view) {
     running_ = false;
     debugPhase_ = true;
-    core_.Reset();
+    core_->Reset();
+    stopwatchBase_ = 0;
     return One(kStatusOk);
 }
 

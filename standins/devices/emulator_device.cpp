@@ -71,6 +71,14 @@ Status EmulatorDevice::Set(std::string_view key, std::string_view value) {
     } else if (key == "firmware") {
         if (value.size() > 17) return bad();  // the 20-byte reply holds 17 characters and the NUL
         firmware_ = value;
+    } else if (key == "erased_runaway") {
+        bool on = false;
+        if (!ParseFlag(value, on)) return bad();
+        familyCore_.SetErasedStops(on);
+        p18Core_.SetErasedStops(on);
+    } else if (key == "pins") {
+        if (!number || *number < 0 || *number > 0xFF) return bad();
+        core_->SetPins(static_cast<uint8_t>(*number));
     } else if (key == "breakpoints" || key == "bad_status_chunk" || key == "slice" || key == "step_budget") {
         if (!number || *number < (key == "bad_status_chunk" ? -1 : 1)) return bad();
         if (key == "breakpoints") breakpointLimit_ = static_cast<std::size_t>(*number);
@@ -86,20 +94,30 @@ Status EmulatorDevice::Set(std::string_view key, std::string_view value) {
 void EmulatorDevice::ConfigureCore() {
     const ChipInfo* chip = board_.current();
     if (!chip) return;
-    isa::Core kind = chip->device.rom.bitWidth == 14 ? isa::Core::k14 : isa::Core::k16;
+    if (configuredChip_ == chip->name) return;
     uint32_t words = static_cast<uint32_t>(std::max(chip->device.rom.size, 1));
-    if (kind == core_.core() && words == core_.programWords() && configuredChip_ == chip->name) return;
-    core_.Configure(kind, words);
+    if (chip->device.id.cType == kPic18LikeCType) {
+        p18Core_.Configure(words);
+        core_ = &p18Core_;
+        wordMask_ = 0xFFFF;
+    } else {
+        isa::Core kind = chip->device.rom.bitWidth == 14 ? isa::Core::k14 : isa::Core::k16;
+        familyCore_.Configure(kind, words);
+        std::string& eeprom = board_.slot().emulator.eeprom;
+        familyCore_.AttachEeprom(eeprom.empty() ? nullptr : &eeprom);
+        core_ = &familyCore_;
+        wordMask_ = isa::Layout(kind).wordmask;
+    }
+    stopwatchBase_ = 0;
     configuredChip_ = chip->name;
     const std::string& bytes = board_.slot().emulator.program;
-    uint16_t mask = isa::Layout(kind).wordmask;
     for (uint32_t w = 0; w < words && 2 * w + 1 < bytes.size(); ++w)
-        core_.WriteProgramWord(w, (static_cast<uint8_t>(bytes[2 * w]) | static_cast<uint8_t>(bytes[2 * w + 1]) << 8) & mask);
-    for (uint32_t bp : breakpoints_) core_.SetBreakpoint(bp, true);
+        core_->WriteProgramWord(w, (static_cast<uint8_t>(bytes[2 * w]) | static_cast<uint8_t>(bytes[2 * w + 1]) << 8) & wordMask_);
+    for (uint32_t bp : breakpoints_) core_->SetBreakpoint(bp, true);
     running_ = false;
 }
 
-uint32_t EmulatorDevice::ReportedPc() const { return runaway_ ? kTargetLost : core_.pc(); }
+uint32_t EmulatorDevice::ReportedPc() const { return runaway_ || core_->runaway() ? kTargetLost : core_->pc(); }
 
 std::string EmulatorDevice::PcReply(uint32_t pc) const {
     return {0, static_cast<char>(running_ ? kRunBit : 0), static_cast<char>(pc), static_cast<char>(pc >> 8),
@@ -115,7 +133,7 @@ void EmulatorDevice::StartRunning(int stopBelowDepth) {
 void EmulatorDevice::Tick() {
     if (!running_) return;
     uint64_t executed = 0;
-    if (core_.Run(slice_, stopBelowDepth_, executed) != CoreStop::Budget) running_ = false;
+    if (core_->Run(slice_, stopBelowDepth_, executed) != CoreStop::Budget) running_ = false;
 }
 
 std::string EmulatorDevice::SaveState() const {

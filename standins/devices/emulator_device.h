@@ -1,7 +1,9 @@
 // The simulated in-circuit emulator (also the chip programmer): serves the emulator command set
 // (one command per output report, byte 0 the command code, little-endian numbers) for a target
 // board whose chip is described by the installation's device files (chip_board.h), and runs the
-// downloaded program on the family core simulator (core/qx_core.h).
+// downloaded program on the family core simulator (core/qx_core.h), or on the PIC18-like core
+// (core/p18_core.h) for chips whose C tool chain is type 3; their PC, breakpoints and stack
+// slots are byte addresses.
 //
 // Modes: a ConnectChip whose identity byte 0 is MemType + 0x10 (blank check, verify, program)
 // selects the chip's own memories; any other ConnectChip (download, erase) selects the
@@ -17,6 +19,8 @@
 //   0x8000 + n       reads: option word n (bytes 2n, 2n+1); writes: option byte n
 //   0x8010..0x801F   password area (memory-type class other than 3)
 //   0x8F00/02/04     breakpoint set / clear / clear-all registers (write only)
+//   0x8F40..0x8F47   the stopwatch: instruction cycles the core ran since it was last cleared
+//                    (64 bits, low byte first); a write of any byte clears it. Reset clears it.
 // A write outside the map fails with status 3 and reads give 0xFF.
 //
 // Settings (besides the generic ones of sim_device.h):
@@ -24,13 +28,17 @@
 //   breakpoints=N (limit of breakpoints), bad_status_chunk=K (WriteMemory number K after
 //   ConnectChip fails with status 1; -1 off), runaway=0|1 (the PC reads 0xFFFFFFFE),
 //   slice=N (instructions per run slice), step_budget=N (instructions a Step Over or Step Out
-//   runs before it replies; a longer one goes on running in slices).
+//   runs before it replies; a longer one goes on running in slices), pins=N (the levels on the
+//   target's PORTC pins: a change raises the pin-change interrupt flag).
+//   erased_runaway=0|1 (1: an erased program word run as an instruction stops the core and the PC
+//   reads 0xFFFFFFFE until the next reset; 0, the default: erased words run as NOP).
 #pragma once
 
 #include <array>
 #include <set>
 
 #include "standins/devices/chip_board.h"
+#include "standins/devices/core/p18_core.h"
 #include "standins/devices/core/qx_core.h"
 #include "standins/devices/sim_device.h"
 
@@ -70,7 +78,7 @@ public:
     Reply PostProgrammingCheck(std::string_view req);
 
     // For tests and the benchmark: the core the emulator runs.
-    QxCore& core() { return core_; }
+    SimCore& core() { return *core_; }
 
 private:
     struct Failure {
@@ -78,7 +86,7 @@ private:
         uint16_t address = 0;
         uint16_t chip = 0;  // what the memory holds at the failing address
     };
-    enum class Region { None, Program, Eeprom, Options, Password, Data, Pc, Acc, Stack };
+    enum class Region { None, Program, Eeprom, Options, Password, Data, Pc, Acc, Stack, Cycles };
     struct Span {
         Region region = Region::None;
         std::size_t offset = 0;
@@ -104,10 +112,15 @@ private:
     void KeepPost(std::string_view payload);
 
     static constexpr uint32_t kTargetLost = 0xFFFFFFFE;
+    static constexpr int kPic18LikeCType = 3;
     static constexpr uint8_t kRunBit = 0x10;
 
     ChipBoard board_;
-    QxCore core_;
+    // The chip's core: the PIC18-like core for C tool-chain type 3, else the family core.
+    QxCore familyCore_;
+    P18Core p18Core_;
+    SimCore* core_ = &familyCore_;
+    uint16_t wordMask_ = 0xFFFF;  // bits a program word of the chip holds
     std::string configuredChip_;  // the chip the core is configured for
     bool programming_ = false;    // the last ConnectChip selected the chip's own memories
     bool wordAddressed_ = false;  // SetChipMode with Version 1
@@ -119,6 +132,7 @@ private:
     std::string pattern_;
     std::vector<std::string> postPayloads_;  // the post-programming payloads received
     int writesSinceConnect_ = 0;
+    uint64_t stopwatchBase_ = 0;  // core cycles at the last clearing of the stopwatch
 
     // Settings.
     bool noChip_ = false;

@@ -11,6 +11,8 @@ constexpr uint32_t kSpecialEnd = 0x9000;
 constexpr uint32_t kBreakSet = 0x8F00;
 constexpr uint32_t kBreakClear = 0x8F02;
 constexpr uint32_t kBreakClearAll = 0x8F04;
+constexpr uint32_t kCycles = 0x8F40;  // 8 bytes: instruction cycles since the stopwatch was cleared
+constexpr uint32_t kCycleBytes = 8;
 constexpr uint32_t kDataWindow = QxCore::kDataSize;
 constexpr uint8_t kStatusUnmapped = 3;
 
@@ -43,6 +45,7 @@ EmulatorDevice::Span EmulatorDevice::Resolve(uint32_t address, bool write) {
     const ChipInfo* chip = board_.current();
     if (!chip) return {};
     const CDevice& d = chip->device;
+    if (Within(address, kCycles, kCycleBytes)) return {Region::Cycles, address - kCycles};
     if (Within(address, kOptionBase, kSpecialEnd - kOptionBase)) {
         if (chip->memClass != 3 && Within(address, kPasswordBase, kPasswordEnd - kPasswordBase))
             return {Region::Password, address - kPasswordBase};
@@ -109,10 +112,11 @@ std::string* EmulatorDevice::Storage(Region region) {
 uint8_t EmulatorDevice::ReadAt(const Span& span, std::size_t i) {
     std::size_t at = span.offset + i;
     switch (span.region) {
-        case Region::Data: return at < kDataWindow ? core_.PeekData(static_cast<uint32_t>(at)) : 0xFF;
+        case Region::Data: return at < kDataWindow ? core_->PeekData(static_cast<uint32_t>(at)) : 0xFF;
         case Region::Pc: return at < 4 ? static_cast<uint8_t>(ReportedPc() >> (8 * at)) : 0xFF;
-        case Region::Acc: return at == 0 ? core_.a() : 0xFF;
-        case Region::Stack: return static_cast<uint8_t>(core_.StackSlot(static_cast<uint32_t>(at / 2)) >> (8 * (at % 2)));
+        case Region::Acc: return at == 0 ? core_->a() : 0xFF;
+        case Region::Stack: return static_cast<uint8_t>(core_->StackSlot(static_cast<uint32_t>(at / 2)) >> (8 * (at % 2)));
+        case Region::Cycles: return at < kCycleBytes ? static_cast<uint8_t>((core_->cycles() - stopwatchBase_) >> (8 * at)) : 0xFF;
         default: break;
     }
     std::string* bytes = Storage(span.region);
@@ -124,23 +128,27 @@ bool EmulatorDevice::WriteAt(const Span& span, std::size_t i, uint8_t value) {
     switch (span.region) {
         case Region::Data:
             if (at >= kDataWindow) return false;
-            core_.PokeData(static_cast<uint32_t>(at), value);
+            core_->PokeData(static_cast<uint32_t>(at), value);
             return true;
         case Region::Pc: {
             if (at >= 4) return false;
-            uint32_t pc = core_.pc() & ~(0xFFu << (8 * at));
-            core_.SetPc(pc | static_cast<uint32_t>(value) << (8 * at));
+            uint32_t pc = core_->pc() & ~(0xFFu << (8 * at));
+            core_->SetPc(pc | static_cast<uint32_t>(value) << (8 * at));
             return true;
         }
         case Region::Acc:
             if (at != 0) return false;
-            core_.SetA(value);
+            core_->SetA(value);
             return true;
         case Region::Stack: {
             uint32_t slot = static_cast<uint32_t>(at / 2), shift = 8 * (at % 2);
-            core_.SetStackSlot(slot, (core_.StackSlot(slot) & ~(0xFFu << shift)) | (uint32_t(value) << shift));
+            core_->SetStackSlot(slot, (core_->StackSlot(slot) & ~(0xFFu << shift)) | (uint32_t(value) << shift));
             return true;
         }
+        case Region::Cycles:  // any write clears the stopwatch
+            if (at >= kCycleBytes) return false;
+            stopwatchBase_ = core_->cycles();
+            return true;
         default: break;
     }
     std::string* bytes = Storage(span.region);
@@ -149,7 +157,7 @@ bool EmulatorDevice::WriteAt(const Span& span, std::size_t i, uint8_t value) {
     if (span.region == Region::Program && !programming_) {  // the core runs the emulator's memory
         std::size_t word = at / 2;
         uint16_t w = static_cast<uint8_t>((*bytes)[2 * word]) | static_cast<uint8_t>((*bytes)[2 * word + 1]) << 8;
-        core_.WriteProgramWord(static_cast<uint32_t>(word), w & isa::Layout(core_.core()).wordmask);
+        core_->WriteProgramWord(static_cast<uint32_t>(word), w & wordMask_);
     }
     MarkDirty();
     return true;
@@ -166,18 +174,18 @@ bool EmulatorDevice::WriteBreakpoint(uint32_t address, std::string_view data) {
     uint32_t code = data.size() >= 2 ? static_cast<uint8_t>(data[0]) | static_cast<uint8_t>(data[1]) << 8 : 0;
     if (address == kBreakClearAll) {
         breakpoints_.clear();
-        core_.ClearBreakpoints();
+        core_->ClearBreakpoints();
         return true;
     }
     if (data.size() < 2) return false;
     if (address == kBreakClear) {
         breakpoints_.erase(code);
-        core_.SetBreakpoint(code, false);
+        core_->SetBreakpoint(code, false);
         return true;
     }
     if (!breakpoints_.count(code) && breakpoints_.size() >= breakpointLimit_) return false;
     breakpoints_.insert(code);
-    core_.SetBreakpoint(code, true);
+    core_->SetBreakpoint(code, true);
     return true;
 }
 

@@ -26,6 +26,7 @@ void QxCore::Configure(isa::Core core, uint32_t programWords) {
     stack_.assign(lay.stackdepth, 0);
     decodeIndex_ = &DecodeIndex(core);
     data_.fill(0);
+    for (std::size_t i = 0; i < ownEeprom_.size(); i += 2) ownEeprom_[i] = '\xFF', ownEeprom_[i + 1] = 0;
     stale_ = true;
     Reset();
 }
@@ -47,14 +48,20 @@ void QxCore::Reset() {
     depth_ = 0;
     std::fill(stack_.begin(), stack_.end(), 0);
     shadow_ = {};
-    for (uint16_t r : {FSR1, PCL, FSR0, BSR, TBLH, PRODL, PRODH, PCLATH}) data_[r] = 0;
+    for (uint16_t r : {FSR1, PCL, FSR0, BSR, TBLH, PRODL, PRODH, PCLATH, TMR0, T0CON, INTE, INTF, EECON}) data_[r] = 0;
     data_[STATUS] = PD | TO;
+    cycles_ = 0;
+    eventAt_ = 0;
+    timerBase_ = 0;
+    runaway_ = false;
 }
 
 void QxCore::Predecode() {
     const uint32_t size = programWords();
     const auto table = isa::Table();
+    const uint16_t erased = isa::Layout(core_).wordmask;
     ops_.resize(size);
+    bool afterFirstOfTwo = false;  // the word before is the first word of a two-word instruction
     for (uint32_t at = 0; at < size; ++at) {
         uint16_t w1 = program_[at], w2 = program_[(at + 1) % size];
         int16_t index = (*decodeIndex_)[w1];
@@ -62,6 +69,14 @@ void QxCore::Predecode() {
         op = {};
         op.next = (at + 1) % size;
         op.skipNext = (at + 2) % size;
+        op.cycles = 1;
+        bool second = afterFirstOfTwo;
+        afterFirstOfTwo = false;
+        if (w1 == erased && !second) {
+            op.run = erasedStops_ ? ErasedHandler() : HandlerFor(isa::Insn::kNop);
+            op.cycles = erasedStops_ ? 0 : 1;
+            continue;
+        }
         if (index < 0) {
             op.run = HandlerFor(isa::Insn::kNop);
             continue;
@@ -74,6 +89,9 @@ void QxCore::Predecode() {
         op.b = static_cast<uint8_t>(o.b);
         op.k = static_cast<uint8_t>(o.k);
         op.call = row.insn == isa::Insn::kCall || row.insn == isa::Insn::kAcall;
+        op.cycles = row.cycles;
+        op.flags = FlagsSetBy(row.insn);
+        afterFirstOfTwo = row.words == 2;
         if (row.words == 2) op.next = op.skipNext, op.skipNext = (at + 3) % size;
         if (row.form == isa::Form::kPage)
             op.target = ((at >> pageBits_ << pageBits_) + o.addr) % size;
@@ -85,8 +103,8 @@ void QxCore::Predecode() {
 
 void QxCore::Step() {
     if (stale_) Predecode();
-    const CoreOp& op = ops_[pc_];
-    op.run(*this, op);
+    if (runaway_) return;
+    Execute(ops_[pc_]);
 }
 
 bool QxCore::AtCall() {
@@ -96,28 +114,7 @@ bool QxCore::AtCall() {
 
 CoreStop QxCore::Run(uint64_t budget, int stopBelowDepth, uint64_t& executed) {
     if (stale_) Predecode();
-    const CoreOp* ops = ops_.data();
-    const uint8_t* bp = breakpoints_.data();
-    uint64_t n = 0;
-    CoreStop why = CoreStop::Budget;
-    if (stopBelowDepth < 0) {
-        while (n < budget) {
-            const CoreOp& op = ops[pc_];
-            op.run(*this, op);
-            ++n;
-            if (bp[pc_]) { why = CoreStop::Breakpoint; break; }
-        }
-    } else {
-        while (n < budget) {
-            const CoreOp& op = ops[pc_];
-            op.run(*this, op);
-            ++n;
-            if (depth_ < stopBelowDepth) { why = CoreStop::Returned; break; }
-            if (bp[pc_]) { why = CoreStop::Breakpoint; break; }
-        }
-    }
-    executed = n;
-    return why;
+    return RunInstructions(*this, budget, stopBelowDepth, executed);
 }
 
 void QxCore::SetBreakpoint(uint32_t address, bool on) {
@@ -126,32 +123,6 @@ void QxCore::SetBreakpoint(uint32_t address, bool on) {
 
 void QxCore::ClearBreakpoints() { std::fill(breakpoints_.begin(), breakpoints_.end(), 0); }
 
-uint32_t QxCore::DataAddress(uint16_t f) const {
-    if (f <= 0x0B) return f;
-    return ((static_cast<uint32_t>(data_[BSR]) << fbits_) + f) & (kDataSize - 1);
-}
-
-uint8_t QxCore::Read(uint16_t f) {
-    uint32_t address = DataAddress(f);
-    if (address == INDF) return data_[FSR0] ? data_[data_[FSR0]] : 0;
-    if (address == PCL) {
-        data_[PCLATH] = static_cast<uint8_t>(pc_ >> 8);
-        return static_cast<uint8_t>(pc_ & 0xFF);
-    }
-    return data_[address];
-}
-
-void QxCore::Write(uint16_t f, uint8_t value, const CoreOp&) {
-    uint32_t address = DataAddress(f);
-    if (address == INDF) {
-        if (data_[FSR0]) data_[data_[FSR0]] = value;
-        return;
-    }
-    data_[address] = value;
-    if (address == PCL) {
-        pc_ = ((static_cast<uint32_t>(data_[PCLATH]) << 8) | value) % programWords();
-    }
-}
 
 void QxCore::Push(uint32_t address) {
     stack_[sp_] = address;

@@ -13,7 +13,7 @@ using O = CoreOp;
 using I = isa::Insn;
 
 void SetFlag(S& s, uint8_t flag, bool on) {
-    s.status() = on ? (s.status() | flag) : (s.status() & ~flag);
+    s.status() = static_cast<uint8_t>((s.status() & ~flag) | (on ? flag : 0));
 }
 uint8_t Zed(S& s, uint8_t v) {
     SetFlag(s, S::Z, v == 0);
@@ -22,20 +22,23 @@ uint8_t Zed(S& s, uint8_t v) {
 bool Carry(S& s) { return (s.status() & S::C) != 0; }
 
 // x + y + cin with C, DC and Z; subtraction is x + ~y + 1 (or + C with borrow).
-uint8_t Add(S& s, unsigned x, unsigned y, unsigned cin) {
+[[gnu::always_inline]] inline uint8_t Add(S& s, unsigned x, unsigned y, unsigned cin) {
     unsigned r = x + y + cin;
-    SetFlag(s, S::C, r > 0xFF);
-    SetFlag(s, S::DC, ((x & 0xF) + (y & 0xF) + cin) > 0xF);
-    return Zed(s, static_cast<uint8_t>(r));
+    unsigned flags = (r > 0xFF ? S::C : 0) | ((((x & 0xF) + (y & 0xF) + cin) > 0xF) ? S::DC : 0) |
+                     ((r & 0xFF) == 0 ? S::Z : 0);
+    s.status() = static_cast<uint8_t>((s.status() & ~(S::C | S::DC | S::Z)) | flags);
+    return static_cast<uint8_t>(r);
 }
 uint8_t Sub(S& s, unsigned x, unsigned y, unsigned cin) { return Add(s, x, (~y) & 0xFF, cin); }
 
 void Next(S& s, const O& o) { s.pc_ = o.next; }
 void SkipIf(S& s, const O& o, bool skip) {
     s.pc_ = skip ? o.skipNext : o.next;
+    if (skip) s.AddCycle();
 }
+// The result of an instruction that has read its register: back into it, or into A.
 void Dest(S& s, const O& o, uint8_t v) {
-    if (o.d) s.Write(o.f, v, o);
+    if (o.d) s.WriteBack(v, o);
     else s.a_ = v;
 }
 
@@ -45,8 +48,8 @@ void AddDest(S& s, const O& o) {
     Next(s, o);
     uint8_t r = s.Read(o.f);
     uint8_t v = Add(s, s.a_, r, Cin(s));
-    if (o.d && s.DataAddress(o.f) == S::PCL && Carry(s))
-        s.PokeData(S::PCLATH, static_cast<uint8_t>(s.PeekData(S::PCLATH) + 1));
+    if (o.d && s.lastAddress() == S::PCL && Carry(s))
+        s.Raw(S::PCLATH) = static_cast<uint8_t>(s.Raw(S::PCLATH) + 1);
     Dest(s, o, v);
 }
 unsigned NoCarry(S&) { return 0; }
@@ -69,8 +72,8 @@ uint8_t RotR(uint8_t v) { return static_cast<uint8_t>((v >> 1) | (v << 7)); }
 
 void Multiply(S& s, unsigned x, unsigned y) {
     unsigned p = x * y;
-    s.PokeData(S::PRODL, static_cast<uint8_t>(p));
-    s.PokeData(S::PRODH, static_cast<uint8_t>(p >> 8));
+    s.Raw(S::PRODL) = static_cast<uint8_t>(p);
+    s.Raw(S::PRODH) = static_cast<uint8_t>(p >> 8);
 }
 
 void DecimalAdjustAdd(S& s) {
@@ -94,19 +97,24 @@ void FillControl(Table& t) {
     t[size_t(I::kExt)] = t[size_t(I::kNop)];
     t[size_t(I::kClrwdt)] = [](S& s, const O& o) { Next(s, o); s.status() |= S::PD | S::TO; };
     t[size_t(I::kReturn)] = [](S& s, const O&) { s.pc_ = s.Pop(); };
-    t[size_t(I::kRetie)] = [](S& s, const O&) { s.pc_ = s.Pop(); s.status() |= S::GIE; };
+    t[size_t(I::kRetie)] = [](S& s, const O&) { s.pc_ = s.Pop(); s.status() |= S::GIE; s.Recheck(); };
     t[size_t(I::kRetia)] = [](S& s, const O& o) { s.a_ = o.k; s.pc_ = s.Pop(); };
     t[size_t(I::kRdt)] = [](S& s, const O& o) {
         Next(s, o);
-        uint16_t w = s.ProgramWord(static_cast<uint32_t>(s.PeekData(S::FSR1)) << 8 | s.PeekData(S::FSR0));
+        uint16_t w = s.ProgramWord(static_cast<uint32_t>(s.Raw(S::FSR1)) << 8 | s.Raw(S::FSR0));
         s.a_ = static_cast<uint8_t>(w);
-        s.PokeData(S::TBLH, static_cast<uint8_t>(w >> 8));
+        s.Raw(S::TBLH) = static_cast<uint8_t>(w >> 8);
     };
     t[size_t(I::kPush)] = [](S& s, const O& o) { Next(s, o); s.shadow_ = {s.a_, s.status()}; };
-    t[size_t(I::kPop)] = [](S& s, const O& o) { Next(s, o); s.a_ = s.shadow_[0]; s.status() = s.shadow_[1]; };
-    t[size_t(I::kBankbsr0)] = [](S& s, const O& o) { Next(s, o); s.PokeData(S::BSR, 0); };
-    t[size_t(I::kBankbsr1)] = [](S& s, const O& o) { Next(s, o); s.PokeData(S::BSR, 1); };
-    t[size_t(I::kBankpc)] = [](S& s, const O& o) { Next(s, o); s.PokeData(S::PCLATH, o.k); };
+    t[size_t(I::kPop)] = [](S& s, const O& o) {
+        Next(s, o);
+        s.a_ = s.shadow_[0];
+        s.status() = s.shadow_[1];
+        s.Recheck();
+    };
+    t[size_t(I::kBankbsr0)] = [](S& s, const O& o) { Next(s, o); s.Raw(S::BSR) = 0; };
+    t[size_t(I::kBankbsr1)] = [](S& s, const O& o) { Next(s, o); s.Raw(S::BSR) = 1; };
+    t[size_t(I::kBankpc)] = [](S& s, const O& o) { Next(s, o); s.Raw(S::PCLATH) = o.k; };
     t[size_t(I::kGoto)] = [](S& s, const O& o) { s.pc_ = o.target; };
     t[size_t(I::kAgoto)] = t[size_t(I::kGoto)];
     t[size_t(I::kCall)] = [](S& s, const O& o) { s.Push(o.next); s.pc_ = o.target; };
@@ -189,8 +197,14 @@ void FillBitAndRotate(Table& t) {
     t[size_t(I::kRlrnc)] = [](S& s, const O& o) { Next(s, o); Dest(s, o, RotL(s.Read(o.f))); };
     t[size_t(I::kRrrnc)] = [](S& s, const O& o) { Next(s, o); Dest(s, o, RotR(s.Read(o.f))); };
     t[size_t(I::kSwapr)] = [](S& s, const O& o) { Next(s, o); Dest(s, o, Swap(s.Read(o.f))); };
-    t[size_t(I::kBclr)] = [](S& s, const O& o) { Next(s, o); s.Write(o.f, s.Read(o.f) & ~(1u << o.b), o); };
-    t[size_t(I::kBset)] = [](S& s, const O& o) { Next(s, o); s.Write(o.f, s.Read(o.f) | (1u << o.b), o); };
+    t[size_t(I::kBclr)] = [](S& s, const O& o) {
+        Next(s, o);
+        s.WriteBack(static_cast<uint8_t>(s.Read(o.f) & ~(1u << o.b)), o);
+    };
+    t[size_t(I::kBset)] = [](S& s, const O& o) {
+        Next(s, o);
+        s.WriteBack(static_cast<uint8_t>(s.Read(o.f) | (1u << o.b)), o);
+    };
     t[size_t(I::kJbts0)] = [](S& s, const O& o) { SkipIf(s, o, !(s.Read(o.f) & (1u << o.b))); };
     t[size_t(I::kJbts1)] = [](S& s, const O& o) { SkipIf(s, o, (s.Read(o.f) & (1u << o.b)) != 0); };
 }
@@ -207,6 +221,24 @@ Table BuildTable() {
 }
 
 }  // namespace
+
+uint8_t FlagsSetBy(isa::Insn insn) {
+    switch (insn) {
+        case I::kAddar: case I::kAdcar: case I::kSubar: case I::kSubra: case I::kSbcar: case I::kSbcra:
+            return S::C | S::DC | S::Z;
+        case I::kAndar: case I::kOrar: case I::kXorar: case I::kComr: case I::kMovr: case I::kIncr:
+        case I::kDecr: case I::kClrr:
+            return S::Z;
+        case I::kRlr: case I::kRrr:
+            return S::C;
+        default:
+            return 0;
+    }
+}
+
+CoreHandler ErasedHandler() {
+    return [](S& s, const O&) { s.RunAway(); };
+}
 
 CoreHandler HandlerFor(isa::Insn insn) {
     static const Table table = BuildTable();

@@ -30,6 +30,9 @@ Result<Words> EncodeRegForms(const OpcodeRow& row, const CoreLayout& lay, const 
         if (!(st = CheckRange("bit number", ops.b, 7))) return st.error();
         w |= static_cast<uint16_t>(ops.b << lay.bshift);
     }
+    // The erased word (CLRR 0x7F on the 14-bit core) is what unprogrammed memory holds; the
+    // simulator stops on it, so it is no instruction.
+    if (w == lay.wordmask) return Error{"register 0x7F cannot be cleared with CLRR on the 14-bit core (the erased word)"};
     return Words{w, 0};
 }
 

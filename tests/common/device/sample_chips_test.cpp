@@ -25,7 +25,7 @@ protected:
 TEST_F(SampleChips, EveryChipLoadsWithinTheAddressMap) {
     auto names = ScanCatalogue(DeviceFolder(kSample));
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"NoDev", "Q6F514", "QX1A14", "QX2E16", "QX8K16"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"NoDev", "Q6F514", "QX1A14", "QX2E16", "QX8K16", "QX8P18"}));
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         RecordingHost host;
@@ -69,7 +69,7 @@ TEST_F(SampleChips, EachChipCoversItsFeatures) {
     CDevice d;
     ASSERT_TRUE(d.Load(kSample, "Q6F514", host));
     EXPECT_EQ(d.catalogueName.substr(1, 1) + d.catalogueName.substr(3, 2), "651");
-    EXPECT_EQ(d.id.cType, 3);
+    EXPECT_EQ(d.id.cType, 0);  // a PIC14-translation chip: 14-bit words, PIC14 RAM map
     EXPECT_EQ(d.ram.newCCompilerSupport, 1);
     EXPECT_EQ(d.ram.map.at(0x05), 0x0D);
     EXPECT_EQ(d.ram.map.at(0xA0), 0x80);
@@ -85,13 +85,16 @@ TEST_F(SampleChips, EachChipCoversItsFeatures) {
     ASSERT_TRUE(d.Load(kSample, "QX2E16", host));
     EXPECT_EQ(d.option.words.back().address, 0x8020);
     EXPECT_EQ(d.id.cType, 0);
+    ASSERT_TRUE(d.Load(kSample, "QX8P18", host));  // the PIC18-like core
+    EXPECT_EQ(d.id.cType, 3);
+    EXPECT_EQ(d.rom.bitWidth, 16);
     ASSERT_TRUE(d.Load(kSample, "QX1A14", host));
     EXPECT_EQ(d.option.words[3].address, 0x8003);
     EXPECT_TRUE(d.IsResetAddress(0));
     EXPECT_EQ(d.HiddenChoices(0, 0, 2).size(), 3u);
 
     auto catalogue = ScanTranslatorCatalogue(DeviceFolder(kSample), false);
-    ASSERT_EQ(catalogue.size(), 4u);
+    ASSERT_EQ(catalogue.size(), 5u);
     const TranslatorDevice& t = catalogue.at("QX2E16");
     EXPECT_EQ(t.optWords, 3 - 1);
     EXPECT_EQ(std::count_if(t.writerItems.begin(), t.writerItems.end(),

@@ -129,7 +129,18 @@ const Case kCases[] = {
     // Banks, indirect addressing and computed jumps.
     {"MOVAR", k16, 0x10, F(0x20), 0x31, 0, S0, 0x31, 0x31, S0, 0x11, Poke(QxCore::BSR, 1), 0x120},
     {"MOVAR", k14, 0x10, F(0x20), 0x32, 0, S0, 0x32, 0x32, S0, 0x11, Poke(QxCore::BSR, 1), 0xA0},
-    {"MOVAR", k16, 0x10, F(QxCore::STATUS), 0x01, 0, S0, 0x01, -1, 0x01, 0x11, Poke(QxCore::BSR, 1)},
+    // STATUS as a destination: the flags the instruction sets win, TO and PD cannot be written.
+    {"MOVAR", k16, 0x10, F(QxCore::STATUS), 0x01, 0, S0, 0x01, -1, S0 | C, 0x11, Poke(QxCore::BSR, 1)},
+    {"MOVAR", k16, 0x10, F(QxCore::STATUS), 0xE0, 0, S0, 0xE0, -1, S0 | QxCore::GIE, 0x11},
+    {"CLRR", k16, 0x10, F(QxCore::STATUS), 0, 0, S0 | C | DC, 0, -1, S0 | Z, 0x11},
+    {"INCR", k14, 0x10, F(QxCore::STATUS), 0, 0, S0, 0, -1, S0 | C, 0x11},
+    {"ADDAR", k16, 0x10, F(QxCore::STATUS), 0xE8, 0, S0, 0xE8, -1, S0 | C | DC | Z, 0x11},
+    {"BCLR", k16, 0x10, B(QxCore::STATUS, 4), 0, 0, S0, 0, -1, S0, 0x11},
+    // Indirect access to a core register acts as the direct access (in every bank's place).
+    {"MOVAR", k16, 0x10, F(QxCore::INDF), 0x40, 0, S0, 0x40, -1, S0, 0x40, Poke(QxCore::FSR0, QxCore::PCL)},
+    {"MOVR", k16, 0x10, F(QxCore::INDF, 0), 0, 0, S0 | C, S0 | C, -1, S0 | C, 0x11, Poke(QxCore::FSR0, QxCore::STATUS)},
+    {"MOVAR", k14, 0x10, F(QxCore::INDF), 0x01, 0, S0, 0x01, 0, S0 | C, 0x11, Poke(QxCore::FSR0, 0x83), 0x83},
+    {"MOVR", k14, 0x10, F(QxCore::INDF, 0), 0, 0, S0, 0, 0, S0 | Z, 0x11, Poke(QxCore::FSR0, 0x80), 0x80},
     {"MOVAR", k16, 0x10, F(QxCore::INDF), 0x44, 0, S0, 0x44, 0x44, S0, 0x11, Poke(QxCore::FSR0, 0x30), 0x30},
     {"MOVR", k16, 0x10, F(QxCore::INDF, 0), 0x44, 0, S0, 0x00, -1, S0 | Z, 0x11},
     {"ADDAR", k16, 0x10, F(QxCore::PCL), 2, 0, S0, 2, -1, S0, 0x13},

@@ -17,6 +17,7 @@ using namespace std::chrono_literals;
 const std::string kQ6F514 = Bytes({0x01, 0x00, 0x51, 0x14});
 const std::string kQX8K16 = Bytes({0x02, 0x00, 0x82, 0x16});
 const std::string kQX2E16 = Bytes({0x03, 0x01, 0x2E, 0x16});
+const std::string kQX8P18 = Bytes({0x02, 0x00, 0x8F, 0x18});
 
 std::string Plus10(std::string id) {
     id[0] = static_cast<char>(id[0] + 0x10);
@@ -259,6 +260,69 @@ TEST_F(EmulatorTest, ALongStepOverGoesOnRunningUntilTheCallReturns) {
     std::string reply = EmuCommand(Bytes({0x16}), 6).bytes;
     EXPECT_EQ(reply[1] & 0x10, 0x10);  // still inside the call
     EXPECT_EQ(Pc(WaitHalted()), 1u);
+}
+
+// The timer interrupt reaches its vector and stops at a breakpoint there; the stopwatch counts
+// the core's cycles; the pins from the control socket raise the pin-change interrupt; a run into
+// erased memory reads as a runaway target.
+TEST_F(EmulatorTest, InterruptsStopwatchPinsAndRunaway) {
+    Serve("erased_runaway=1");
+    Connect(kQX8K16);
+    std::string program = Insn("GOTO", {.addr = 0x10}, 0) + std::string(14, '\0') +  // NOPs up to 8
+                          Insn("INCR", {.f = 0x40, .d = 1}, 8) + Insn("CLRR", {.f = 0x17}, 9) +
+                          Insn("RETIE", {}, 10) + std::string(10, '\0') +
+                          Insn("MOVIA", {.k = 0x80}, 0x10) + Insn("MOVAR", {.f = 0x15}, 0x11) +
+                          Insn("MOVIA", {.k = 0x05}, 0x12) + Insn("MOVAR", {.f = 0x16}, 0x13) +
+                          Insn("BSET", {.f = 0x03, .b = 7}, 0x14) + Insn("GOTO", {.addr = 0x15}, 0x15);
+    for (std::size_t at = 0; at < program.size(); at += 32)
+        ASSERT_EQ(Write(static_cast<uint32_t>(at), program.substr(at, 32)), 0);
+    EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Read(0x8F40, 8), std::string(8, '\0'));
+    EXPECT_EQ(Write(0x8F00, Bytes({8, 0})), 0);
+    EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(WaitHalted()), 8u);
+    std::string cycles = Read(0x8F40, 8);
+    uint64_t n = 0;
+    for (int i = 7; i >= 0; --i) n = n << 8 | static_cast<uint8_t>(cycles[i]);
+    EXPECT_GE(n, 256u);
+    EXPECT_LE(n, 272u);
+    EXPECT_EQ(Write(0x8F40, Bytes({0})), 0);
+    EXPECT_EQ(Read(0x8F40, 8), std::string(8, '\0'));
+    // Timer off; a pin change interrupts.
+    ASSERT_EQ(Write(0x15, Bytes({0})), 0);
+    for (int i = 0; i < 3; ++i) EmuCommand(Bytes({0x09}), 6);  // INCR, CLRR INTF, RETIE
+    ASSERT_EQ(sim.Control("emu", "pins=0x7F"), "ok");
+    EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(WaitHalted()), 8u);
+    EXPECT_EQ(Read(0x0E, 1), Bytes({0x7F}));
+    EXPECT_NE(sim.Control("emu", "pins=300"), "ok");
+    // Into erased memory.
+    ASSERT_EQ(Write(0x8F04, Bytes({0, 0})), 0);
+    ASSERT_EQ(Write(0x9000, Bytes({0x00, 0x02})), 0);  // PC 0x200: never programmed
+    EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 0xFFFFFFFEu);
+    EXPECT_EQ(Pc(Query()), 0xFFFFFFFEu);
+    EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(Query()), 0u);
+}
+
+// A chip of C tool-chain type 3 runs on the PIC18-like core: its PC and breakpoints are byte
+// addresses, W is WREG, and the special registers sit at PIC18's addresses.
+TEST_F(EmulatorTest, TypeThreeChipsRunThePic18LikeCore) {
+    Serve();
+    EXPECT_EQ(Connect(kQX8P18)[0], 0);
+    // movia 5; movar 0x20,0; ldfsr 0,0x123; incr 0x20,1,0; rgoto -2 (to the incr)
+    ASSERT_EQ(Write(0, Bytes({0x05, 0x0D, 0x20, 0x9E, 0x01, 0xDE, 0x23, 0xF0, 0x20, 0x1A, 0xFE, 0xE7})), 0);
+    EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 2u);
+    EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 4u);
+    EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 8u);  // over the two-word LDFSR
+    EXPECT_EQ(Read(0x20, 1), Bytes({5}));
+    EXPECT_EQ(Read(0xFE9, 2), Bytes({0x23, 0x01}));  // FSR0L, FSR0H
+    EXPECT_EQ(Read(0x9003, 1), Bytes({5}));          // the accumulator is W
+    EXPECT_EQ(Write(0x8F00, Bytes({10, 0})), 0);    // a breakpoint on the RGOTO
+    EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
+    EXPECT_EQ(Pc(WaitHalted()), 10u);
+    EXPECT_EQ(Read(0x20, 1), Bytes({6}));
 }
 
 TEST_F(EmulatorTest, ChipMemoriesSurviveARestart) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "common/hex/intel_hex.h"
+#include "standins/devices/core/qx_core.h"
 #include "tests/common/temp_dir.h"
 #include "tests/standins/toolchain/tool_runner.h"
 
@@ -215,6 +216,49 @@ TEST(FarJumpSample, PlainGotoAcrossThePageIsReported) {
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_NE(r.output.find("main.asm:24: Warning[2002]"), std::string::npos) << r.output;
     EXPECT_TRUE(fs::exists(build.dir() / "output/FarJump.hex"));
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The Thermo16 sample on the simulator's core: its timer interrupt enters the handler, which
+// stops at a breakpoint on `isr`, runs, and returns to the main program.
+TEST(Thermo16Sample, TheTimerInterruptRunsTheHandler) {
+    const Sample thermo{"Thermo16", "QX2E16",
+                        {"main.asm", "isr.asm", "adc.asm", "convert.asm", "ntc_table.asm", "control.asm", "keys.asm",
+                         "display.asm", "serial.asm", "crc8.asm", "settings.asm"},
+                        "MathLib16.A"};
+    SampleBuild build(thermo);
+    ASSERT_NO_FATAL_FAILURE(build.Build());
+    std::map<std::string, long> symbols;
+    ReadSymbolTable(build.dir() / "obj/isr.lst", symbols);
+    ASSERT_TRUE(symbols.count("isr"));
+    auto image = ReadIntelHexFile(build.dir() / "output/Thermo16.hex");
+    ASSERT_TRUE(image.ok()) << image.message();
+
+    devsim::QxCore core;
+    core.Configure(isa::Core::k16, 4096);
+    for (uint32_t w = 0; w < 4096; ++w)
+        if (image->Has(2 * w)) core.WriteProgramWord(w, static_cast<uint16_t>(image->ByteAt(2 * w) | image->ByteAt(2 * w + 1) << 8));
+    const uint32_t isr = static_cast<uint32_t>(symbols["isr"]);
+    core.SetBreakpoint(isr, true);
+    uint64_t executed = 0;
+    ASSERT_EQ(core.Run(2'000'000, -1, executed), devsim::CoreStop::Breakpoint);
+    EXPECT_EQ(core.pc(), isr);
+    EXPECT_EQ(core.callDepth(), 1);
+    EXPECT_EQ(core.PeekData(devsim::QxCore::STATUS) & devsim::QxCore::GIE, 0);
+    EXPECT_NE(core.PeekData(devsim::QxCore::INTF) & devsim::QxCore::T0IF, 0);
+    // Out of the handler (RETIE) and into it again on the next tick, a timer period later.
+    core.ClearBreakpoints();
+    ASSERT_EQ(core.Run(100000, 1, executed), devsim::CoreStop::Returned);
+    EXPECT_NE(core.PeekData(devsim::QxCore::STATUS) & devsim::QxCore::GIE, 0);
+    const uint64_t first = core.cycles();
+    core.SetBreakpoint(isr, true);
+    ASSERT_EQ(core.Run(2'000'000, -1, executed), devsim::CoreStop::Breakpoint);
+    EXPECT_NEAR(static_cast<double>(core.cycles() - first), 256.0 * 32, 256.0);  // prescaler 1:32
 }
 
 }  // namespace

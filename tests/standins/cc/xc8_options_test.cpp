@@ -38,7 +38,7 @@ TEST(Xc8Options, TheBuildsThreeRuns) {
     EXPECT_EQ(pass1.defines, std::vector<std::string>{"XPRJ_default=default"});
 
     Xc8Invocation link = ParseXc8CommandLine(
-        Options({"--chip=18Q6F514", "-G", "-mlnk\\Timer.map", "--double=32", "--rom=0-7FF", "--codeoffset=100"},
+        Options({"--chip=18QX8P18", "-G", "-mlnk\\Timer.map", "--double=32", "--rom=0-7FF", "--codeoffset=100"},
                 {"-olnk\\Timer.cof", "obj\\main.p1", "output\\Lib.lpp"}));
     EXPECT_TRUE(link.errors.empty());
     EXPECT_EQ(link.run, Xc8Run::Link);

@@ -234,7 +234,7 @@ TEST_F(Xc8StandIn, ProgramsComputeTheirResultsInGpsim) {
     };
     const Mode modes[] = {{14, "QX1A14", "CTimer14", "p16f887", ""},
                           // The start-up code clears RAM the part does not implement.
-                          {16, "Q6F514", "CTimer18", "p18f4550", "p18f4550.BreakOnInvalidRegisterWrite = false\n"}};
+                          {16, "QX8P18", "CTimer18", "p18f4550", "p18f4550.BreakOnInvalidRegisterWrite = false\n"}};
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.project);
         BuildSample(mode.core, mode.chip, mode.project);
@@ -272,7 +272,7 @@ TEST_F(Xc8StandIn, ProgramsComputeTheirResultsInGpsim) {
 // A PIC18-mode build loads into the debugger as a real XC8 build does (output files, and a dump
 // whose line table comes from the listing's C-line markers).
 TEST_F(Xc8StandIn, Pic18SampleLoadsIntoTheDebugger) {
-    BuildSample(16, "Q6F514", "CTimer18");
+    BuildSample(16, "QX8P18", "CTimer18");
     for (const char* ext : {".hex", ".sdb", ".map"}) fs::copy_file(dir_ / "lnk" / (std::string("CTimer18") + ext), dir_ / "output" / (std::string("CTimer18") + ext));
     const boost::regex end(R"(\s+[0-9]+\s+[0-9a-fA-F]+[']?\s+(__end_of_)[\d\D]+:.*)");
     const std::string listing = ReadAll(dir_ / "lnk/CTimer18.lst");

@@ -84,6 +84,7 @@ public:
     void ApplyLayout(const std::string& name) override;
 
 private:
+    void FirstDebugLayout();
     static std::size_t Index(int id) { return id == kRefreshTimer ? 1 : 0; }
     CIDEView* ViewOf(const std::string& path) const;
     void CreatePanes();

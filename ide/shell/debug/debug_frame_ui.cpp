@@ -2,6 +2,8 @@
 // debug panes, the "DEBUG" layout and the status panes.
 #include <QDockWidget>
 #include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
 #include <bit>
 
 #include "common/platform/profile.h"
@@ -173,6 +175,19 @@ void CDebugFrame::ApplyLayout(const std::string& name) {
     QByteArray state = QByteArray::fromHex(QByteArray::fromStdString(UserProfile(kIdeProfileKey).GetString(kLayoutSection, name)));
     if (!state.isEmpty()) frame_.restoreState(state);
     ShowDebugViews(shown);
+    // Once the shown panes have their places in the dock area.
+    if (state.isEmpty()) QTimer::singleShot(0, this, [this] { FirstDebugLayout(); });
+}
+
+// With no stored layout the bottom row would be split evenly and the output pane would take half
+// of it: give the debug views the room their columns need and the row a useful height.
+void CDebugFrame::FirstDebugLayout() {
+    const auto& docks = frame_.debugDocks_;
+    const int width = frame_.width();
+    QList<QDockWidget*> row{frame_.outputDock_, docks[kMemoryDock], docks[kStackDock], docks[kWatchDock]};
+    frame_.resizeDocks(row, {width * 25 / 100, width * 32 / 100, width * 16 / 100, width * 27 / 100}, Qt::Horizontal);
+    frame_.resizeDocks({frame_.outputDock_}, {std::max(220, frame_.height() * 30 / 100)}, Qt::Vertical);
+    frame_.resizeDocks({docks[kRegisterDock]}, {std::max(260, width * 22 / 100)}, Qt::Horizontal);
 }
 
 }  // namespace qx

@@ -20,12 +20,24 @@ fi
 
 # The simulated emulator, served for this run only.
 simdir=$(mktemp -d)
-"$sample/qx-devsim" --install "$sample" --dir "$simdir" --no-state &
+# Translator gets the simulated writer, Reflash the emulator with its boot loader.
+program=${QX_PROGRAM:-IDE}
+devices=()
+case $program in
+    Translator) devices=(--device "writer:vid=0x0483;pid=0x5760;product=QX-Writer PM") ;;
+    Reflash) devices=(--device "emulator+boot:vid=0x0483;pid=0x5750") ;;
+esac
+"$sample/qx-devsim" --install "$sample" --dir "$simdir" --no-state ${devices[@]+"${devices[@]}"} &
 sim=$!
 trap 'kill $sim 2>/dev/null || true; wait $sim 2>/dev/null || true; rm -rf "$simdir"' EXIT
 for _ in $(seq 50); do ls "$simdir"/*.sock >/dev/null 2>&1 && break; sleep 0.1; done
 QX_DEVSIM_DIR=$simdir qx devices
 
-if [ -n "${DISPLAY:-}" ] && [ -x "$sample/IDE" ]; then
-    QX_DEVSIM_DIR=$simdir "$sample/IDE" --install "$sample" ${project:+"$project"}
+# With a display, the program named by QX_PROGRAM (IDE, Translator or Reflash; default IDE).
+if [ -n "${DISPLAY:-}" ] && [ -x "$sample/$program" ]; then
+    case $program in
+        Translator) QX_DEVSIM_DIR=$simdir "$sample/Translator" --install "$sample" ${writer:+"$writer"} ;;
+        Reflash) QX_DEVSIM_DIR=$simdir "$sample/Reflash" ;;
+        *) QX_DEVSIM_DIR=$simdir "$sample/IDE" --install "$sample" ${project:+"$project"} ;;
+    esac
 fi

@@ -1,0 +1,181 @@
+// The Translator's window on the offscreen platform against a simulated writer: start-up with
+// the last chip and the one-instance lock, edits through the editors (fill, configuration words,
+// switch), save and reopen a writer file, download into a slot and see the slot list, and a
+// writer that goes away in the middle of a download.
+#include <QAction>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+#include "common/platform/files.h"
+#include "common/text/text.h"
+#include "common/ui/qt_text.h"
+#include "standins/devices/devsim_config.h"
+#include "standins/devices/sim_server.h"
+#include "translator/app/translator_frame.h"
+#include "translator/job/burn_editors.h"
+
+using namespace qx;
+
+class TranslatorWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_{QDir::tempPath() + QStringLiteral("/qxtrwinXXXXXX")};
+    fs::path home() const { return tmp_.path().toStdString(); }
+    fs::path install() const { return home() / "install"; }
+    std::unique_ptr<devsim::SimServer> sim_;
+
+    void Serve(const std::string& settings) {
+        if (sim_) sim_->Stop();
+        sim_.reset();
+        fs::remove_all(home() / "dev");
+        sim_ = std::make_unique<devsim::SimServer>(home() / "dev");
+        devsim::DeviceSpec spec{"writer", "writer", "vid=0x0483;pid=0x5760;product=QX-Writer PM;" + settings};
+        auto device = devsim::MakeSimDevice(spec, {install(), home() / "state"});
+        if (!device.ok()) QFAIL(device.message().c_str());
+        sim_->Add(std::move(*device));
+        QVERIFY(sim_->StartThread().ok());
+    }
+    static bool OutputHas(CTranslatorFrame& f, const QString& text) {
+        for (int i = 0; i < f.output()->count(); ++i)
+            if (f.output()->item(i)->text().contains(text)) return true;
+        return false;
+    }
+    static bool BoxSaid(CTranslatorFrame& f, const std::string& text) {
+        for (const auto& b : f.host().shown)
+            if (b.text == text) return true;
+        return false;
+    }
+
+private slots:
+    void initTestCase() {
+        fs::path sample = QX_SAMPLE_DIR;
+        if (!FindCaseInsensitive(sample / "Bin", "CHIP.SYS")) QSKIP("the sample installation is not built");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home() / "config").string()));
+        qputenv("TMPDIR", QByteArray::fromStdString(home().string()));
+        qputenv("QX_DEVSIM_DIR", QByteArray::fromStdString((home() / "dev").string()));
+        qputenv("QX_HID_BACKENDS", "sim");
+        for (const char* folder : {"Bin", "Device", "Pats"}) {
+            std::error_code ec;
+            fs::create_directories(install() / folder);
+            fs::copy(sample / folder, install() / folder, fs::copy_options::recursive, ec);
+            QVERIFY2(!ec, ec.message().c_str());
+        }
+        std::ofstream(install() / "Version.TXT") << "[Info]\r\nTitle=QX Translator\r\nPM=QX-Writer\r\nIDE=QX-Link\r\n";
+    }
+    void cleanupTestCase() {
+        if (sim_) sim_->Stop();
+    }
+
+    void startUpTakesTheLastChipAndClosingWritesIt() {
+        std::ofstream(install() / "LastSelChip.TXT") << "qx2e16\r\n";
+        TranslatorApp app(install());
+        QtHost startup;
+        QVERIFY(app.InitInstance(startup));
+        QCOMPARE(app.job().chipName, std::string("QX2E16"));
+        CTranslatorFrame frame(app);
+        QCOMPARE(frame.windowTitle(), QStringLiteral("QX Translator"));
+        QCOMPARE(frame.action(ID_TR_PM)->text(), QStringLiteral("QX-Writer"));
+        QCOMPARE(frame.fileParams()->chipText(), QStringLiteral("QX2E16"));
+        QVERIFY(frame.codeView()->toPlainText().startsWith(QStringLiteral("0000: ")));
+        QVERIFY(!frame.action(ID_TR_READ)->isEnabled());  // no writer yet
+        frame.SelectChip(app.session().catalogue.begin()->first);
+        frame.close();
+        auto last = ReadFileBytes(install() / "LastSelChip.TXT");
+        QVERIFY(last.ok());
+        QCOMPARE(*last, app.session().catalogue.begin()->first + "\n");
+        // A chip the catalogue lacks: the first in sorted order.
+        std::ofstream(install() / "LastSelChip.TXT") << "NOSUCH\n";
+        TranslatorApp again(install());
+        QVERIFY(again.InitInstance(startup));
+        QCOMPARE(again.job().chipName, again.session().catalogue.begin()->first);
+    }
+
+    void aSecondInstanceIsRefused() {
+        auto first = AcquireInstanceLock();
+        QVERIFY(first);
+        QVERIFY(!AcquireInstanceLock());
+        first.reset();
+        QVERIFY(AcquireInstanceLock());
+    }
+
+    void editSaveReopenAndDownload() {
+        Serve("");
+        std::ofstream(install() / "LastSelChip.TXT") << "QX2E16\n";
+        TranslatorApp app(install());
+        QtHost startup;
+        QVERIFY(app.InitInstance(startup));
+        CTranslatorFrame frame(app);
+        frame.host().quiet = true;
+        frame.quietDialogs = true;
+        QTRY_VERIFY(frame.link().state().connected);
+        QVERIFY(frame.action(ID_TR_READ)->isEnabled());
+        QVERIFY(frame.statusPane(4)->text() != Q(Text("tr.ui.unconnected")));
+
+        // Area fill of the program image, then the fill's refusal of a zero count.
+        QVERIFY(frame.AreaFill(0x5A, 0x10, 3));
+        QVERIFY(frame.codeView()->toPlainText().contains(QStringLiteral("0010: 5A 5A 5A")));
+        QVERIFY(!frame.AreaFill(0x5A, 0, 0));
+        QVERIFY(BoxSaid(frame, Text("tr.102")));
+        // A switch flips with its notice; the configuration words go into the option image.
+        const bool verify = app.job().verify;
+        frame.ToggleSwitch(ID_TR_VERIFY);
+        QCOMPARE(app.job().verify, !verify);
+        QCOMPARE(frame.action(ID_TR_VERIFY)->isChecked(), !verify);
+        const TranslatorDevice* dev = app.device();
+        QVERIFY(dev && !dev->words.empty());
+        std::vector<uint16_t> words(16, 0);
+        for (const auto& w : dev->words) words[static_cast<std::size_t>(w.address - dev->optStart)] = 0;
+        QVERIFY(frame.ApplyConfiguration(words));
+        QCOMPARE(burn::JobWordValues(app.job(), *dev).front(), uint16_t{0});
+
+        // Save a writer file with a password, reopen it: the wrong password is refused first.
+        burn::BurnParameters p = burn::CurrentBurnParameters(app.job());
+        p.passwordRequired = true;
+        p.filePassword = "secret";
+        QVERIFY(burn::EditBurnParameters(app.job(), *dev, p, app.session().env).ok());
+        const QString file = Q((home() / "lot.QXP").string());
+        QVERIFY(frame.SaveFile(file));
+        QVERIFY(OutputHas(frame, Q(Text("tr.144")) + file));
+        frame.SelectChip(app.session().catalogue.begin()->first);
+        frame.passwordAnswers = {"wrong", "secret"};
+        QVERIFY(frame.OpenFile(file));
+        QVERIFY(BoxSaid(frame, Text("tr.103")));
+        QCOMPARE(app.job().chipName, std::string("QX2E16"));
+        QVERIFY(frame.codeView()->toPlainText().contains(QStringLiteral("0010: 5A 5A 5A")));
+        QVERIFY(!app.job().modified);
+
+        // Download into the first free slot; the slot list then names the file's comment.
+        QVERIFY(frame.Download());
+        QCOMPARE(frame.link().state().downloadSlot, 0);
+        const QString comment = Q(app.job().comment);
+        QComboBox* slotList = frame.programmer()->downloadList();
+        bool listed = false;
+        for (int i = 0; i < slotList->count(); ++i) listed = listed || slotList->itemText(i).contains(comment);
+        QVERIFY2(listed, "the slot list shows the downloaded file");
+        // Erase it again from the erase list.
+        frame.programmer()->eraseList()->setCurrentIndex(frame.programmer()->eraseList()->findData(0));
+        frame.EraseSelected();
+        listed = false;
+        for (int i = 0; i < slotList->count(); ++i) listed = listed || slotList->itemText(i).contains(comment);
+        QVERIFY(!listed);
+    }
+
+    void aWriterThatGoesAwayMidDownload() {
+        Serve("disconnect_after=20");
+        TranslatorApp app(install());
+        QtHost startup;
+        QVERIFY(app.InitInstance(startup));
+        CTranslatorFrame frame(app);
+        frame.host().quiet = true;
+        frame.quietDialogs = true;
+        QTRY_VERIFY(frame.link().state().connected);
+        QVERIFY(!frame.Download());
+        QVERIFY(BoxSaid(frame, Text("tr.104")));
+        QVERIFY(!frame.downloading());
+        QVERIFY(frame.action(ID_TR_OPEN)->isEnabled());
+    }
+};
+
+QTEST_MAIN(TranslatorWindowTest)
+#include "translator_window_test.moc"

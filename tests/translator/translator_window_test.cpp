@@ -12,6 +12,7 @@
 #include "common/ui/qt_text.h"
 #include "standins/devices/devsim_config.h"
 #include "standins/devices/sim_server.h"
+#include "translator/app/editor_dialogs.h"
 #include "translator/app/translator_frame.h"
 #include "translator/job/burn_editors.h"
 
@@ -159,6 +160,70 @@ private slots:
         listed = false;
         for (int i = 0; i < slotList->count(); ++i) listed = listed || slotList->itemText(i).contains(comment);
         QVERIFY(!listed);
+    }
+
+    void rangeRollingCodeAndPasswordDialogs() {
+        std::ofstream(install() / "LastSelChip.TXT") << "QX2E16\n";
+        TranslatorApp app(install());
+        QtHost startup;
+        QVERIFY(app.InitInstance(startup));
+        const TranslatorDevice& dev = *app.device();
+        burn::BurnJob& job = app.job();
+        const burn::BurnEnvironment& env = app.session().env;
+
+        // Ranges: an empty row is refused (text 159) and changes nothing; then one valid range.
+        RangeDialog ranges(job, dev, env);
+        ranges.quietMessages = true;
+        ranges.AddRow();
+        ranges.accept();
+        QCOMPARE(ranges.shown.value(0), Q(Text("tr.159")));
+        QVERIFY(job.ranges.empty());
+        const uint32_t page = burn::PageSize(dev);
+        const uint32_t end = burn::DisplayWidth(dev) == 1 ? (page ? page - 1 : 0xFF) : (page ? page / 2 - 1 : 0x7F);
+        ranges.table()->item(0, 1)->setText(QStringLiteral("0"));
+        ranges.table()->item(0, 2)->setText(QString::number(end, 16));
+        ranges.accept();
+        QCOMPARE(ranges.result(), int(QDialog::Accepted));
+        std::vector<burn::RangeRow> rows = burn::CurrentRangeRows(job, dev);
+        QCOMPARE(rows.size(), std::size_t{1});
+        QCOMPARE(rows[0].end.value_or(0), end);
+
+        // Rolling code: an address at the image size is refused (text 165), a small one taken.
+        if (!dev.rolling.items.empty()) {
+            RollingCodeDialog rolling(job, dev, env);
+            rolling.quietMessages = true;
+            rolling.enable->setChecked(true);
+            const uint32_t size = static_cast<uint32_t>(job.program.size()) / static_cast<uint32_t>(burn::DisplayWidth(dev));
+            rolling.addresses[0]->setText(QString::number(size * 4, 16));
+            rolling.accept();
+            QVERIFY(rolling.shown.contains(Q(Text("tr.165"))));
+            QVERIFY(!job.rollingOn);
+            rolling.addresses[0]->setText(QStringLiteral("10"));
+            rolling.step->setText(QStringLiteral("2"));
+            rolling.accept();
+            QVERIFY(job.rollingOn);
+            QCOMPARE(burn::CurrentRollingCode(job, dev).addresses[0], 0x10u);
+            QCOMPARE(burn::CurrentRollingCode(job, dev).step, 2);
+        }
+
+        // Burning parameters: a required but empty file password is refused (text 101).
+        BurnParamsDialog params(job, dev, env, false);
+        params.quietMessages = true;
+        params.passwordRequired->setChecked(true);
+        params.password->clear();
+        QVERIFY(!params.SaveParams());
+        QCOMPARE(params.shown.value(0), Q(Text("tr.101")));
+        QVERIFY(!job.PasswordRequired());
+        params.password->setText(QStringLiteral("pw42"));
+        QVERIFY(params.SaveParams());
+        QVERIFY(job.PasswordRequired());
+        QCOMPARE(job.filePassword, std::string("pw42"));
+        if (!params.options.empty()) {
+            QComboBox* list = params.options.front().second;
+            list->setCurrentIndex((list->currentIndex() + 1) % list->count());
+            QVERIFY(params.saveOptions->isEnabled() || list->count() == 1);
+            QVERIFY(params.SaveOptions());
+        }
     }
 
     void aWriterThatGoesAwayMidDownload() {

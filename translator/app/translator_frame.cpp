@@ -95,6 +95,9 @@ void CTranslatorFrame::CreateActions() {
         a->setCheckable(true);
         connect(a, &QAction::triggered, this, [this, i = id] { ToggleSwitch(i); });
     }
+    for (auto [id, key] : {std::pair{ID_TR_RANGE, "tr.32811"}, std::pair{ID_TR_ROLLING, "tr.32783"},
+                           std::pair{ID_TR_PARAMS, "tr.32787"}})
+        connect(AddAction(id, T(key)), &QAction::triggered, this, [this, i = id] { OnJobDialog(i); });
     connect(AddAction(ID_TR_FILL_AREA, T("tr.32805")), &QAction::triggered, this, &CTranslatorFrame::OnAreaFill);
     connect(AddAction(ID_TR_FILL_BIN, T("tr.32806")), &QAction::triggered, this, [this] { OnFileFill(false); });
     connect(AddAction(ID_TR_FILL_HEX, T("tr.32807")), &QAction::triggered, this, [this] { OnFileFill(true); });
@@ -114,6 +117,8 @@ void CTranslatorFrame::CreateMenus() {
     device->addSeparator();
     for (int id : {ID_TR_CHIP_SELECT, ID_TR_UPGRADE_FW, ID_TR_UPGRADE_FONT}) device->addAction(actions_[id]);
     QMenu* setting = menuBar()->addMenu(T("tr.ui.setting"));
+    setting->addAction(actions_[ID_TR_RANGE]);
+    setting->addSeparator();
     for (int id : {ID_TR_VERIFY, ID_TR_BURN, ID_TR_CHECK_EMPTY}) setting->addAction(actions_[id]);
     menuBar()->addMenu(T("tr.ui.language"))->addAction(actions_[ID_TR_LANGUAGE]);
     menuBar()->addMenu(T("tr.ui.help"))->addAction(actions_[ID_TR_DOCUMENT]);
@@ -123,7 +128,8 @@ void CTranslatorFrame::CreateMenus() {
     toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (int id : {ID_TR_OPEN, ID_TR_SAVE}) toolbar_->addAction(actions_[id]);
     toolbar_->addSeparator();
-    for (int id : {ID_TR_DOWNLOAD, ID_TR_READ, ID_TR_CONFIGURATION, ID_TR_IC_PIN}) toolbar_->addAction(actions_[id]);
+    for (int id : {ID_TR_DOWNLOAD, ID_TR_READ, ID_TR_ROLLING, ID_TR_CONFIGURATION, ID_TR_PARAMS, ID_TR_IC_PIN})
+        toolbar_->addAction(actions_[id]);
     QAction* showBar = toolbar_->toggleViewAction();
     actions_[ID_TR_TOOLBAR]->setCheckable(true);
     actions_[ID_TR_TOOLBAR]->setChecked(true);
@@ -196,7 +202,7 @@ void CTranslatorFrame::RefreshViews() {
 
 void CTranslatorFrame::UpdateCommands() {
     const bool editable = !app_.job().NotModifiable() && !downloading_;
-    for (int id : {ID_TR_CONFIGURATION, ID_TR_FILL_AREA, ID_TR_FILL_BIN, ID_TR_FILL_HEX, ID_TR_VERIFY, ID_TR_BURN,
+    for (int id : {ID_TR_CONFIGURATION, ID_TR_RANGE, ID_TR_ROLLING, ID_TR_PARAMS, ID_TR_FILL_AREA, ID_TR_FILL_BIN, ID_TR_FILL_HEX, ID_TR_VERIFY, ID_TR_BURN,
                    ID_TR_CHECK_EMPTY})
         actions_[id]->setEnabled(editable);
     const bool connected = link_->state().connected;

@@ -33,6 +33,7 @@ enum TranslatorCommand {
     ID_TR_DOWNLOAD = 32772, ID_TR_READ = 32782, ID_TR_CONFIGURATION = 32786, ID_TR_IC_PIN = 32813,
     ID_TR_VERIFY = 32777, ID_TR_BURN = 32778, ID_TR_CHECK_EMPTY = 32779,
     ID_TR_FILL_AREA = 32805, ID_TR_FILL_BIN = 32806, ID_TR_FILL_HEX = 32807,
+    ID_TR_RANGE = 32811, ID_TR_ROLLING = 32783, ID_TR_PARAMS = 32787,
 };
 
 // The Host of the window: output lines into the output pane's one list.
@@ -98,6 +99,8 @@ private:
     void OnChipSelect();
     void OnConfiguration();
     void OnAreaFill();
+    // Runs the editing dialog of a command (ranges, rolling code, burning parameters) on the job.
+    void OnJobDialog(int id);
     void OnFileFill(bool hex);
     void OnLanguage();
     void OnReadConfig();

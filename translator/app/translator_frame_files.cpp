@@ -7,6 +7,7 @@
 
 #include "common/ui/option_dialog.h"
 #include "common/ui/qt_text.h"
+#include "translator/app/editor_dialogs.h"
 #include "translator/app/translator_dialogs.h"
 #include "translator/app/translator_frame.h"
 #include "translator/job/burn_editors.h"
@@ -110,6 +111,21 @@ bool CTranslatorFrame::ApplyConfiguration(const std::vector<uint16_t>& composed)
     if (!s) host_.Error(s.message());
     RefreshViews();
     return s.ok();
+}
+
+void CTranslatorFrame::OnJobDialog(int id) {
+    const TranslatorDevice* dev = Device();
+    if (!dev || downloading_ || app_.job().NotModifiable()) return;
+    burn::BurnJob& job = app_.job();
+    const burn::BurnEnvironment& env = app_.session().env;
+    std::unique_ptr<QDialog> dlg;
+    if (id == ID_TR_RANGE) dlg = std::make_unique<RangeDialog>(job, *dev, env, this);
+    if (id == ID_TR_ROLLING) dlg = std::make_unique<RollingCodeDialog>(job, *dev, env, this);
+    if (id == ID_TR_PARAMS)
+        dlg = std::make_unique<BurnParamsDialog>(job, *dev, env, CurrentLanguage() == Language::Chinese, this);
+    if (!dlg) return;
+    dlg->exec();
+    RefreshViews();
 }
 
 void CTranslatorFrame::OnAreaFill() {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -34,8 +35,14 @@ CTranslatorFrame::CTranslatorFrame(TranslatorApp& app, QWidget* parent)
     CreatePanes();
     host_.SetList(output_);
     host_.SetProgress(progress_);
+    // The update check runs on its own thread; its notice is posted to this window (and dropped
+    // should the window go first: the destructor ends the check before the window goes).
+    noticeCheck_ = std::make_unique<writer::WriterNoticeCheck>(
+        LoadWebServerSetting(app_.install().string()), [this](const std::string& notice) {
+            QMetaObject::invokeMethod(this, [this, t = Q(notice)] { ShowFirmwareNotice(t); }, Qt::QueuedConnection);
+        });
     link_->onFirmwareNotice = [this](const std::string& notice) {
-        if (app_.session().settings.cfg.fwUpdateNotice != 0) statusBar()->showMessage(Q(notice), 10000);
+        if (app_.session().settings.cfg.fwUpdateNotice != 0) noticeCheck_->Start(link_->state().firmwareVersion, notice);
     };
     RefreshViews();
     PollOnce();
@@ -44,7 +51,15 @@ CTranslatorFrame::CTranslatorFrame(TranslatorApp& app, QWidget* parent)
     poll_.start();
 }
 
-CTranslatorFrame::~CTranslatorFrame() = default;
+CTranslatorFrame::~CTranslatorFrame() { noticeCheck_.reset(); }
+
+void CTranslatorFrame::ShowFirmwareNotice(const QString& text) {
+    noticesShown << text;
+    if (host_.quiet) return;
+    QMessageBox box(QMessageBox::Information, T("tr.ui.notice"), T("tr.ui.update"), QMessageBox::Ok, this);
+    box.setInformativeText(text);
+    box.exec();
+}
 
 QAction* CTranslatorFrame::AddAction(int id, const QString& text, const QString& tip) {
     // A command text "tip\nshort" gives the toolbar its tip and its short label.

@@ -21,6 +21,7 @@
 #include "translator/app/translator_panes.h"
 #include "translator/job/burn_editors.h"
 #include "translator/writer/writer_link.h"
+#include "translator/writer/writer_notice.h"
 
 namespace qx {
 
@@ -79,6 +80,9 @@ public:
     bool AreaFill(uint8_t value, uint32_t start, uint32_t count);
     void ToggleSwitch(int id);
     bool downloading() const { return downloading_; }
+    // The notice dialog (322) with the firmware notice text; tests read noticesShown.
+    void ShowFirmwareNotice(const QString& text);
+    QStringList noticesShown;
     // Tests: answers for the password question (in order) instead of the dialog.
     std::vector<std::string> passwordAnswers;
     bool quietDialogs = false;
@@ -115,6 +119,7 @@ private:
     TranslatorApp& app_;
     TranslatorHost host_;
     std::unique_ptr<writer::WriterLink> link_;
+    std::unique_ptr<writer::WriterNoticeCheck> noticeCheck_;
     std::map<int, QAction*> actions_;
     QTabWidget* tabs_ = nullptr;
     HexView* code_ = nullptr;

@@ -12,8 +12,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTimer>
-#include <cstdio>
 
+#include "common/ui/program_start.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_icons.h"
 
@@ -37,11 +37,7 @@ int main(int argc, char** argv) {
     qx::CIDEApp ideApp(install.toStdString());
     qx::QtHost startupHost;
     if (!ideApp.InitInstance(startupHost)) return 1;
-    if (qx::CurrentLanguage() == qx::Language::Chinese) {
-        QFont f = QApplication::font();
-        f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK SC")});
-        QApplication::setFont(f);
-    }
+    if (qx::CurrentLanguage() == qx::Language::Chinese) qx::UseChineseFont();
 
     qx::CMainFrame frame(ideApp);
     if (parser.isSet(shotOpt)) {
@@ -64,13 +60,7 @@ int main(int argc, char** argv) {
             });
         });
     }
-    if (parser.isSet(timeOpt)) {
-        QTimer::singleShot(0, &frame, [&clock] {
-            std::printf("startup-ms %lld\n", static_cast<long long>(clock.elapsed()));
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
-    }
+    if (parser.isSet(timeOpt)) qx::ReportStartupWhenIdle(&frame, clock);
     int rc = app.exec();
     if (ideApp.restartRequested()) QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));
     return rc;

@@ -7,10 +7,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
-#include <QTimer>
-#include <cstdio>
 
 #include "common/text/text.h"
+#include "common/ui/program_start.h"
 #include "reflash/app/reflash_dialog.h"
 
 int main(int argc, char** argv) {
@@ -19,9 +18,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Reflash"));
     qx::SetLanguage(qx::Language::Chinese);  // the tool's texts are Chinese only
-    QFont f = QApplication::font();
-    f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK SC")});
-    QApplication::setFont(f);
+    qx::UseChineseFont();
 
     QCommandLineParser parser;
     QCommandLineOption vidOpt(QStringLiteral("vid"), QStringLiteral("vendor id"), QStringLiteral("hex"));
@@ -39,19 +36,7 @@ int main(int argc, char** argv) {
     if (okV && okP && vid <= 0xFFFF && pid <= 0xFFFF) dlg.SetIds(static_cast<uint16_t>(vid), static_cast<uint16_t>(pid));
     if (parser.isSet(imageOpt)) dlg.OpenImage(parser.value(imageOpt));
     dlg.show();
-    if (parser.isSet(shotOpt)) {
-        QString shot = parser.value(shotOpt);
-        QTimer::singleShot(500, &dlg, [&dlg, shot] {
-            dlg.grab().save(shot);
-            dlg.close();
-        });
-    }
-    if (parser.isSet(timeOpt)) {
-        QTimer::singleShot(0, &dlg, [&clock] {
-            std::printf("startup-ms %lld\n", static_cast<long long>(clock.elapsed()));
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
-    }
+    if (parser.isSet(shotOpt)) qx::ScreenshotAndClose(&dlg, parser.value(shotOpt), 500);
+    if (parser.isSet(timeOpt)) qx::ReportStartupWhenIdle(&dlg, clock);
     return app.exec();
 }

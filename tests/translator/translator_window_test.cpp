@@ -8,11 +8,13 @@
 #include <fstream>
 
 #include "common/platform/files.h"
+#include "ide/emulator/firmware_update.h"
 #include "common/text/text.h"
 #include "common/ui/qt_text.h"
 #include "standins/devices/devsim_config.h"
 #include "standins/devices/sim_server.h"
 #include "translator/app/editor_dialogs.h"
+#include "translator/app/os_pins_dialog.h"
 #include "translator/app/translator_frame.h"
 #include "translator/job/burn_editors.h"
 
@@ -36,6 +38,13 @@ class TranslatorWindowTest : public QObject {
         if (!device.ok()) QFAIL(device.message().c_str());
         sim_->Add(std::move(*device));
         QVERIFY(sim_->StartThread().ok());
+    }
+    // The application started as the program starts it, with `chip` as the last chip.
+    std::unique_ptr<TranslatorApp> Start(const char* chip) {
+        std::ofstream(install() / "LastSelChip.TXT") << chip << "\n";
+        auto app = std::make_unique<TranslatorApp>(install());
+        QtHost startup;
+        return app->InitInstance(startup) ? std::move(app) : nullptr;
     }
     static bool OutputHas(CTranslatorFrame& f, const QString& text) {
         for (int i = 0; i < f.output()->count(); ++i)
@@ -92,6 +101,12 @@ private slots:
         QCOMPARE(again.job().chipName, again.session().catalogue.begin()->first);
     }
 
+    void firmwareUpdateFindsReflash() {
+        auto tool = FindUpgradeTool(QX_SAMPLE_DIR);
+        QVERIFY(tool);
+        QCOMPARE(fs::canonical(*tool).filename().string(), std::string("Reflash"));
+    }
+
     void aSecondInstanceIsRefused() {
         auto first = AcquireInstanceLock();
         QVERIFY(first);
@@ -102,10 +117,9 @@ private slots:
 
     void editSaveReopenAndDownload() {
         Serve("");
-        std::ofstream(install() / "LastSelChip.TXT") << "QX2E16\n";
-        TranslatorApp app(install());
-        QtHost startup;
-        QVERIFY(app.InitInstance(startup));
+        auto started = Start("QX2E16");
+        QVERIFY(started);
+        TranslatorApp& app = *started;
         CTranslatorFrame frame(app);
         frame.host().quiet = true;
         frame.quietDialogs = true;
@@ -163,10 +177,9 @@ private slots:
     }
 
     void rangeRollingCodeAndPasswordDialogs() {
-        std::ofstream(install() / "LastSelChip.TXT") << "QX2E16\n";
-        TranslatorApp app(install());
-        QtHost startup;
-        QVERIFY(app.InitInstance(startup));
+        auto started = Start("QX2E16");
+        QVERIFY(started);
+        TranslatorApp& app = *started;
         const TranslatorDevice& dev = *app.device();
         burn::BurnJob& job = app.job();
         const burn::BurnEnvironment& env = app.session().env;
@@ -206,6 +219,19 @@ private slots:
             QCOMPARE(burn::CurrentRollingCode(job, dev).step, 2);
         }
 
+        // OS-test pins: 14 pins, pins 1 and 14 ticked; pin 20 ticked too but outside the count.
+        OsPinsDialog os(job, dev, env);
+        os.quietMessages = true;
+        os.enable->setChecked(true);
+        os.counts[2]->setChecked(true);
+        QVERIFY(os.pins[13]->isVisibleTo(&os) && !os.pins[14]->isVisibleTo(&os));
+        for (int p : {1, 14, 20}) os.pins[static_cast<std::size_t>(p - 1)]->setChecked(true);
+        os.accept();
+        QCOMPARE(os.result(), int(QDialog::Accepted));
+        QCOMPARE(burn::CurrentOsPins(job).pinCount, 14);
+        QCOMPARE(burn::CurrentOsPins(job).pins, (1u << 0) | (1u << 13));
+        QVERIFY(job.osOn);
+
         // Burning parameters: a required but empty file password is refused (text 101).
         BurnParamsDialog params(job, dev, env, false);
         params.quietMessages = true;
@@ -228,9 +254,9 @@ private slots:
 
     void aWriterThatGoesAwayMidDownload() {
         Serve("disconnect_after=20");
-        TranslatorApp app(install());
-        QtHost startup;
-        QVERIFY(app.InitInstance(startup));
+        auto started = Start("QX2E16");
+        QVERIFY(started);
+        TranslatorApp& app = *started;
         CTranslatorFrame frame(app);
         frame.host().quiet = true;
         frame.quietDialogs = true;

@@ -10,9 +10,8 @@
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
-#include <QTimer>
-#include <cstdio>
 
+#include "common/ui/program_start.h"
 #include "common/ui/qt_text.h"
 #include "translator/app/translator_frame.h"
 
@@ -33,11 +32,7 @@ int main(int argc, char** argv) {
     qx::TranslatorApp trApp(install.toStdString());
     qx::QtHost startupHost;
     if (!trApp.InitInstance(startupHost)) return 1;
-    if (qx::CurrentLanguage() == qx::Language::Chinese) {
-        QFont f = QApplication::font();
-        f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK SC")});
-        QApplication::setFont(f);
-    }
+    if (qx::CurrentLanguage() == qx::Language::Chinese) qx::UseChineseFont();
     auto lock = qx::AcquireInstanceLock();
     if (!lock) {
         QMessageBox::warning(nullptr, qx::Q(trApp.title()), qx::T("tr.109"));
@@ -52,20 +47,8 @@ int main(int argc, char** argv) {
         frame.showMaximized();
     }
     if (!parser.positionalArguments().isEmpty()) frame.OpenFile(parser.positionalArguments().first());
-    if (parser.isSet(shotOpt)) {
-        QString shot = parser.value(shotOpt);
-        QTimer::singleShot(800, &frame, [&frame, shot] {
-            frame.grab().save(shot);
-            frame.close();
-        });
-    }
-    if (parser.isSet(timeOpt)) {
-        QTimer::singleShot(0, &frame, [&clock] {
-            std::printf("startup-ms %lld\n", static_cast<long long>(clock.elapsed()));
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
-    }
+    if (parser.isSet(shotOpt)) qx::ScreenshotAndClose(&frame, parser.value(shotOpt), 800);
+    if (parser.isSet(timeOpt)) qx::ReportStartupWhenIdle(&frame, clock);
     int rc = app.exec();
     lock.reset();
     if (trApp.restartRequested()) QProcess::startDetached(QCoreApplication::applicationFilePath(), QCoreApplication::arguments().mid(1));

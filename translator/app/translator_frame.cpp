@@ -111,7 +111,7 @@ void CTranslatorFrame::CreateActions() {
         connect(a, &QAction::triggered, this, [this, i = id] { ToggleSwitch(i); });
     }
     for (auto [id, key] : {std::pair{ID_TR_RANGE, "tr.32811"}, std::pair{ID_TR_ROLLING, "tr.32783"},
-                           std::pair{ID_TR_PARAMS, "tr.32787"}})
+                           std::pair{ID_TR_PARAMS, "tr.32787"}, std::pair{ID_TR_OS, "tr.32801"}})
         connect(AddAction(id, T(key)), &QAction::triggered, this, [this, i = id] { OnJobDialog(i); });
     connect(AddAction(ID_TR_FILL_AREA, T("tr.32805")), &QAction::triggered, this, &CTranslatorFrame::OnAreaFill);
     connect(AddAction(ID_TR_FILL_BIN, T("tr.32806")), &QAction::triggered, this, [this] { OnFileFill(false); });
@@ -132,6 +132,7 @@ void CTranslatorFrame::CreateMenus() {
     device->addSeparator();
     for (int id : {ID_TR_CHIP_SELECT, ID_TR_UPGRADE_FW, ID_TR_UPGRADE_FONT}) device->addAction(actions_[id]);
     QMenu* setting = menuBar()->addMenu(T("tr.ui.setting"));
+    setting->addAction(actions_[ID_TR_OS]);
     setting->addAction(actions_[ID_TR_RANGE]);
     setting->addSeparator();
     for (int id : {ID_TR_VERIFY, ID_TR_BURN, ID_TR_CHECK_EMPTY}) setting->addAction(actions_[id]);
@@ -217,7 +218,7 @@ void CTranslatorFrame::RefreshViews() {
 
 void CTranslatorFrame::UpdateCommands() {
     const bool editable = !app_.job().NotModifiable() && !downloading_;
-    for (int id : {ID_TR_CONFIGURATION, ID_TR_RANGE, ID_TR_ROLLING, ID_TR_PARAMS, ID_TR_FILL_AREA, ID_TR_FILL_BIN, ID_TR_FILL_HEX, ID_TR_VERIFY, ID_TR_BURN,
+    for (int id : {ID_TR_CONFIGURATION, ID_TR_RANGE, ID_TR_ROLLING, ID_TR_PARAMS, ID_TR_OS, ID_TR_FILL_AREA, ID_TR_FILL_BIN, ID_TR_FILL_HEX, ID_TR_VERIFY, ID_TR_BURN,
                    ID_TR_CHECK_EMPTY})
         actions_[id]->setEnabled(editable);
     const bool connected = link_->state().connected;

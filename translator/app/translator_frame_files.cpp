@@ -8,6 +8,7 @@
 #include "common/ui/option_dialog.h"
 #include "common/ui/qt_text.h"
 #include "translator/app/editor_dialogs.h"
+#include "translator/app/os_pins_dialog.h"
 #include "translator/app/translator_dialogs.h"
 #include "translator/app/translator_frame.h"
 #include "translator/job/burn_editors.h"
@@ -121,6 +122,7 @@ void CTranslatorFrame::OnJobDialog(int id) {
     std::unique_ptr<QDialog> dlg;
     if (id == ID_TR_RANGE) dlg = std::make_unique<RangeDialog>(job, *dev, env, this);
     if (id == ID_TR_ROLLING) dlg = std::make_unique<RollingCodeDialog>(job, *dev, env, this);
+    if (id == ID_TR_OS) dlg = std::make_unique<OsPinsDialog>(job, *dev, env, this);
     if (id == ID_TR_PARAMS)
         dlg = std::make_unique<BurnParamsDialog>(job, *dev, env, CurrentLanguage() == Language::Chinese, this);
     if (!dlg) return;

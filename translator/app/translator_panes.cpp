@@ -41,10 +41,13 @@ void HexView::setImage(const burn::Bytes& image) {
 
 FileParamsPane::FileParamsPane(QWidget* parent) : QWidget(parent) {
     auto* form = new QFormLayout(this);
+    // Texts 142 and 143 have no colon of their own.
     auto add = [&](const char* key) {
         auto* value = new QLabel(this);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(T(key), value);
+        QString label = T(key);
+        if (!label.endsWith(QLatin1Char(':'))) label += QLatin1Char(':');
+        form->addRow(label, value);
         return value;
     };
     chip_ = add("tr.125");

@@ -107,6 +107,23 @@ private slots:
         QCOMPARE(fs::canonical(*tool).filename().string(), std::string("Reflash"));
     }
 
+    void languageSwitchStoresTheOtherLanguageAndRestarts() {
+        auto app = Start("QX2E16");
+        QVERIFY(app);
+        const bool chinese = CurrentLanguage() == Language::Chinese;
+        {
+            CTranslatorFrame frame(*app);
+            frame.show();
+            frame.action(ID_TR_LANGUAGE)->trigger();
+            QVERIFY(app->restartRequested());
+            QVERIFY(!frame.isVisible());
+        }
+        QCOMPARE(TranslatorApp::profile().GetInt("VersionChecking", "SystemLangID", -1), chinese ? 1 : 0);
+        UserProfile p = TranslatorApp::profile();
+        p.SetInt("VersionChecking", "SystemLangID", 1);  // back to English for the other cases
+        QVERIFY(p.Save().ok());
+    }
+
     void aSecondInstanceIsRefused() {
         auto first = AcquireInstanceLock();
         QVERIFY(first);

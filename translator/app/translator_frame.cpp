@@ -101,7 +101,7 @@ void CTranslatorFrame::CreateActions() {
     connect(AddAction(ID_TR_DOWNLOAD, T("tr.32772")), &QAction::triggered, this, [this] { (void)Download(); });
     connect(AddAction(ID_TR_READ, T("tr.32782")), &QAction::triggered, this, &CTranslatorFrame::OnReadConfig);
     connect(AddAction(ID_TR_CONFIGURATION, T("tr.32786")), &QAction::triggered, this,
-            &CTranslatorFrame::OnConfiguration);
+            [this] { OnConfiguration(burn::KeyMode::NewKey); });
     connect(AddAction(ID_TR_IC_PIN, T("tr.32813")), &QAction::triggered, this,
             [this] { OpenShellPath(app_.install() / "ICPin" / (app_.job().chipName + "_Pin.pdf")); });
     for (auto [id, key] : {std::pair{ID_TR_VERIFY, "tr.148"}, std::pair{ID_TR_BURN, "tr.149"},
@@ -175,6 +175,8 @@ void CTranslatorFrame::CreatePanes() {
     dock(T("tr.ui.prog_params"), programmer_, Qt::LeftDockWidgetArea, "programmerDock");
     connect(programmer_->eraseButton(), &QPushButton::clicked, this, &CTranslatorFrame::EraseSelected);
     config_ = new ConfigGrid(this);
+    // A double click on the configuration window edits the words there (FixedKey rebuild).
+    connect(config_, &QTreeWidget::itemDoubleClicked, this, [this] { OnConfiguration(burn::KeyMode::FixedKey); });
     configDock_ = dock(T("tr.ui.config_pane"), config_, Qt::RightDockWidgetArea, "configDock");
     output_ = new QListWidget(this);
     output_->setObjectName(QStringLiteral("output"));

@@ -76,7 +76,7 @@ public:
     void PollOnce();
     void RefreshSlots();
     // The configuration dialog's composed words (the dialog itself is ApplyConfigDialog).
-    bool ApplyConfiguration(const std::vector<uint16_t>& composed);
+    bool ApplyConfiguration(const std::vector<uint16_t>& composed, burn::KeyMode mode = burn::KeyMode::NewKey);
     bool AreaFill(uint8_t value, uint32_t start, uint32_t count);
     void ToggleSwitch(int id);
     bool downloading() const { return downloading_; }
@@ -101,7 +101,8 @@ private:
     void OnOpen();
     void OnSave();
     void OnChipSelect();
-    void OnConfiguration();
+    // The configuration dialog; NewKey from the toolbar, FixedKey from the configuration window.
+    void OnConfiguration(burn::KeyMode mode);
     void OnAreaFill();
     // Runs the editing dialog of a command (ranges, rolling code, burning parameters) on the job.
     void OnJobDialog(int id);

@@ -97,18 +97,18 @@ void CTranslatorFrame::SelectChip(const std::string& name) {
     RefreshSlots();
 }
 
-void CTranslatorFrame::OnConfiguration() {
+void CTranslatorFrame::OnConfiguration(burn::KeyMode mode) {
     const TranslatorDevice* dev = Device();
-    if (!dev || downloading_) return;
+    if (!dev || downloading_ || app_.job().NotModifiable()) return;
     CDlgOpt dlg(dev->words, burn::JobWordValues(app_.job(), *dev), Text("tr.32786").substr(Text("tr.32786").find('\n') + 1),
                 OptionFlavour::Translator, dev->optStart, this);
-    if (dlg.exec() == QDialog::Accepted) ApplyConfiguration(dlg.composed());
+    if (dlg.exec() == QDialog::Accepted) ApplyConfiguration(dlg.composed(), mode);
 }
 
-bool CTranslatorFrame::ApplyConfiguration(const std::vector<uint16_t>& composed) {
+bool CTranslatorFrame::ApplyConfiguration(const std::vector<uint16_t>& composed, burn::KeyMode mode) {
     const TranslatorDevice* dev = Device();
     if (!dev) return false;
-    Status s = burn::EditConfigurationWords(app_.job(), *dev, composed, burn::KeyMode::NewKey, app_.session().env);
+    Status s = burn::EditConfigurationWords(app_.job(), *dev, composed, mode, app_.session().env);
     if (!s) host_.Error(s.message());
     RefreshViews();
     return s.ok();

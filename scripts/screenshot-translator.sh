@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts Translator and Reflash under Xvfb on the sample installation and saves a screenshot of
 # each window, Translator once in English and once in Chinese (Reflash is Chinese only).
-# Translator opens the burn file of a built sample project when there is one.
+# Translator opens the burn file of a built sample project, else one qxcli makes.
 #   scripts/screenshot-translator.sh [SAMPLE_INSTALLATION] [OUTPUT_DIR]
 # Defaults: build/sample (or the newest build*/sample holding Translator) and screenshots/.
 set -euo pipefail
@@ -25,6 +25,11 @@ mkdir -p "$work/install"
 cp -r "$sample"/Bin "$sample"/Device "$sample"/Pats "$work/install/"
 cp "$sample"/Version.TXT "$work/install/" 2>/dev/null || true
 burnfile=$(ls "$sample"/samples/*/output/*.[qQ][xX][pP] 2>/dev/null | head -n 1 || true)
+if [ -z "$burnfile" ] && [ -x "$sample/qxcli" ]; then
+    burnfile="$work/demo.QXP"
+    "$sample/qxcli" --install "$work/install" burn new QX2E16 -o "$burnfile" --comment "demo lot 1" \
+        --range 0-FF >/dev/null || burnfile=""
+fi
 for lang in en zh; do
     config="$work/config-$lang"
     mkdir -p "$config/qxtools"

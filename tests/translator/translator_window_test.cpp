@@ -46,6 +46,14 @@ class TranslatorWindowTest : public QObject {
         QtHost startup;
         return app->InitInstance(startup) ? std::move(app) : nullptr;
     }
+    // The main window with its boxes recorded, once its poll has found the simulated writer.
+    static std::unique_ptr<CTranslatorFrame> ConnectedFrame(TranslatorApp& app) {
+        auto frame = std::make_unique<CTranslatorFrame>(app);
+        frame->host().quiet = true;
+        frame->quietDialogs = true;
+        for (int i = 0; i < 50 && !frame->link().state().connected; ++i) QTest::qWait(100);
+        return frame->link().state().connected ? std::move(frame) : nullptr;
+    }
     static bool OutputHas(CTranslatorFrame& f, const QString& text) {
         for (int i = 0; i < f.output()->count(); ++i)
             if (f.output()->item(i)->text().contains(text)) return true;
@@ -137,10 +145,9 @@ private slots:
         auto started = Start("QX2E16");
         QVERIFY(started);
         TranslatorApp& app = *started;
-        CTranslatorFrame frame(app);
-        frame.host().quiet = true;
-        frame.quietDialogs = true;
-        QTRY_VERIFY(frame.link().state().connected);
+        auto window = ConnectedFrame(app);
+        QVERIFY(window);
+        CTranslatorFrame& frame = *window;
         QVERIFY(frame.action(ID_TR_READ)->isEnabled());
         QVERIFY(frame.statusPane(4)->text() != Q(Text("tr.ui.unconnected")));
 
@@ -274,10 +281,9 @@ private slots:
         auto started = Start("QX2E16");
         QVERIFY(started);
         TranslatorApp& app = *started;
-        CTranslatorFrame frame(app);
-        frame.host().quiet = true;
-        frame.quietDialogs = true;
-        QTRY_VERIFY(frame.link().state().connected);
+        auto window = ConnectedFrame(app);
+        QVERIFY(window);
+        CTranslatorFrame& frame = *window;
         QVERIFY(!frame.Download());
         QVERIFY(BoxSaid(frame, Text("tr.104")));
         QVERIFY(!frame.downloading());

@@ -26,7 +26,8 @@ bool TranslatorApp::InitInstance(Host& host) {
     session_ = std::move(*session);
     std::string last = SelectLastChip(install_, session_.catalogue);
     if (!last.empty()) (void)SelectChip(last);
-    if (auto version = IniDocument::Load((install_ / "Version.TXT").string())) {
+    auto versionFile = FindCaseInsensitive(install_, "Version.TXT");
+    if (auto version = versionFile ? IniDocument::Load(versionFile->string()) : Result<IniDocument>::Fail("")) {
         auto take = [&](const char* key, std::string& into) {
             std::string v = version->GetString("Info", key, "");
             if (!v.empty()) into = v;

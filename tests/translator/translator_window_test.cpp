@@ -3,10 +3,13 @@
 // switch), save and reopen a writer file, download into a slot and see the slot list, and a
 // writer that goes away in the middle of a download.
 #include <QAction>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
 
+#include "common/device/cdevice.h"
+#include "common/host/recording_host.h"
 #include "common/platform/files.h"
 #include "ide/emulator/firmware_update.h"
 #include "common/text/text.h"
@@ -16,6 +19,7 @@
 #include "translator/app/editor_dialogs.h"
 #include "translator/app/os_pins_dialog.h"
 #include "translator/app/translator_frame.h"
+#include "translator/burnfile/ide_burn_files.h"
 #include "translator/job/burn_editors.h"
 
 using namespace qx;
@@ -185,8 +189,14 @@ private slots:
         QVERIFY(!app.job().modified);
 
         // Download into the first free slot; the slot list then names the file's comment.
+        auto* progress = frame.findChild<QProgressBar*>();
+        QVERIFY(progress);
+        QSignalSpy moves(progress, &QProgressBar::valueChanged);
         QVERIFY(frame.Download());
         QCOMPARE(frame.link().state().downloadSlot, 0);
+        QVERIFY(!progress->isVisible());  // ran over the file packets, hidden at the end
+        QVERIFY(moves.count() > 8);
+        QCOMPARE(moves.last().first().toInt(), frame.link().state().filePackets);
         const QString comment = Q(app.job().comment);
         QComboBox* slotList = frame.programmer()->downloadList();
         bool listed = false;
@@ -274,6 +284,26 @@ private slots:
             QVERIFY(params.saveOptions->isEnabled() || list->count() == 1);
             QVERIFY(params.SaveOptions());
         }
+    }
+
+    void opensTheQxwFileOfAnIdeBuild() {
+        auto app = Start("QX2E16");
+        QVERIFY(app);
+        CDevice device;
+        RecordingHost build;
+        QVERIFY(device.Load(install(), "QX2E16", build));
+        burn::IdeBurnRequest request;
+        request.outputFolder = home() / "build-out";
+        request.projectName = "demo";
+        fs::create_directories(request.outputFolder);
+        QVERIFY(WriteFileAtomic(request.outputFolder / "demo.hex", ":0400000012345678E8\n:00000001FF\n").ok());
+        QVERIFY(burn::WriteQxwFiles(device, request, build).ok());
+        CTranslatorFrame frame(*app);
+        frame.host().quiet = true;
+        QVERIFY(frame.OpenFile(Q((request.outputFolder / "demo.qxw").string())));
+        QVERIFY(frame.codeView()->toPlainText().startsWith(QStringLiteral("0000: 12 34 56 78 FF")));
+        QVERIFY(OutputHas(frame, Q(Text("tr.129"))));
+        QCOMPARE(frame.fileParams()->chipText(), QStringLiteral("QX2E16"));
     }
 
     void aWriterThatGoesAwayMidDownload() {

@@ -49,6 +49,7 @@ bool CTranslatorFrame::Download() {
     if (!dev || downloading_) return false;
     if (app_.job().modified) {
         if (host_.MessageBox({Text("tr.105"), "", MsgIcon::Question, MsgButtons::YesNo}) != MsgAnswer::Yes) return false;
+        if (quietDialogs) return false;  // tests save with SaveFile first
         OnSave();
         if (app_.job().modified) return false;
     }

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Start-up time of IDE to an idle main window, against a minimal Qt Widgets program.
 
-    bench/ide_startup_bench.py [--build DIR] [--runs N] [--devices N]
+    bench/ide_startup_bench.py [--build DIR] [--runs N] [--devices N] [--program IDE|Translator|Reflash]
+
+--program measures Translator or Reflash the same way (Reflash has no installation: one case).
 
 Both programs run on the offscreen platform and print "startup-ms" once their main window is
 shown and the event loop is idle (IDE with --startup-time, DIR/bench/bench_qt_minimal always);
@@ -84,10 +86,11 @@ def main():
     parser.add_argument("--build", help="build folder (default: build, else the newest build*)")
     parser.add_argument("--runs", type=int, default=15)
     parser.add_argument("--devices", type=int, default=1000)
+    parser.add_argument("--program", choices=("IDE", "Translator", "Reflash"), default="IDE")
     args = parser.parse_args()
     build = find_build(args.build)
     sample = build / "sample"
-    ide, peer = sample / "IDE", build / "bench" / "bench_qt_minimal"
+    ide, peer = sample / args.program, build / "bench" / "bench_qt_minimal"
 
     with tempfile.TemporaryDirectory(prefix="qx_startup_bench") as tmp:
         tmp = pathlib.Path(tmp)
@@ -95,22 +98,26 @@ def main():
             (tmp / sub).mkdir()
         os.chmod(tmp / "runtime", 0o700)
         env = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_CONFIG_HOME=str(tmp / "config"),
-                   QX_DOCUMENTS_DIR=str(tmp / "docs"), XDG_RUNTIME_DIR=str(tmp / "runtime"))
+                   QX_DOCUMENTS_DIR=str(tmp / "docs"), XDG_RUNTIME_DIR=str(tmp / "runtime"), TMPDIR=str(tmp))
         big = installation_with_devices(sample, sample / "qxcli", tmp, args.devices)
         devices = len(list((sample / "Device").glob("*.dev")))
         # Goals (wall, CPU): the device files cost next to nothing once the catalogue cache holds
-        # them (the first, warming run writes it).
+        # them (the first, warming run writes it). Only the IDE keeps such a cache.
+        ide_goals = args.program == "IDE"
         cases = [(f"sample installation ({devices} device files)", sample, 2.0, None),
-                 (f"{args.devices} more device files", big, 1.5, 2.0)]
+                 (f"{args.devices} more device files", big, 1.5 if ide_goals else None, 2.0 if ide_goals else None)]
+        if args.program == "Reflash":
+            cases = cases[:1]
         t_peer, cpu_peer = best_time([str(peer)], env, args.runs)
         print(f"minimal Qt Widgets program: {t_peer * 1000:.1f} ms to an idle main window "
               f"({cpu_peer * 1000:.1f} ms CPU for the whole run)")
         def verdict(ratio, goal):
             return "" if goal is None else f" (goal: at most {goal:g}: {'met' if ratio <= goal else 'MISSED'})"
         for label, install, goal, cpu_goal in cases:
-            t_ide, cpu_ide = best_time([str(ide), "--install", str(install), "--startup-time"], env, args.runs)
+            command = [str(ide), "--startup-time"] + ([] if args.program == "Reflash" else ["--install", str(install)])
+            t_ide, cpu_ide = best_time(command, env, args.runs)
             ratio, cpu_ratio = t_ide / t_peer, cpu_ide / cpu_peer
-            print(f"IDE, {label}: {t_ide * 1000:.1f} ms, ratio to the minimal program {ratio:.2f}"
+            print(f"{args.program}, {label}: {t_ide * 1000:.1f} ms, ratio to the minimal program {ratio:.2f}"
                   f"{verdict(ratio, goal)}; CPU {cpu_ide * 1000:.1f} ms, ratio {cpu_ratio:.2f}{verdict(cpu_ratio, cpu_goal)}")
 
 if __name__ == "__main__":

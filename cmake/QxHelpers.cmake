@@ -51,6 +51,20 @@ function(qx_test name)
                          PROPERTIES LABELS "${A_LABELS}")
 endfunction()
 
+# qx_qtest(NAME SOURCES ... DEPS ...): a QtTest program of the windows, run by CTest on the
+# offscreen platform (label gui); it sees QX_SAMPLE_DIR and QX_SOURCE_DIR.
+function(qx_qtest name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    set_target_properties(${name} PROPERTIES AUTOMOC ON)
+    target_compile_options(${name} PRIVATE ${QX_WARNINGS})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} Qt6::Test)
+    target_compile_definitions(${name} PRIVATE QX_SAMPLE_DIR="${QX_SAMPLE_DIR}" QX_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS gui TIMEOUT 300)
+endfunction()
+
 # qx_fuzz(NAME SOURCES ... [DEPS ...] [SECONDS n] [CORPUS dir])
 # A libFuzzer target, built only with QX_FUZZ; CTest runs it for a bounded time.
 function(qx_fuzz name)

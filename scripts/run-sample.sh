@@ -33,6 +33,7 @@ fi
 
 # The simulated emulator, served for this run only.
 simdir=$(mktemp -d)
+program=${QX_PROGRAM:-IDE}
 "$sample/qx-devsim" --install "$sample" --dir "$simdir" --no-state &
 sim=$!
 trap 'kill $sim 2>/dev/null || true; wait $sim 2>/dev/null || true; rm -rf "$simdir"' EXIT
@@ -60,9 +61,27 @@ if [ "$stem" = Blink14 ]; then
     step "debug" debug_steps
 fi
 
-if [ -n "${DISPLAY:-}" ] && [ -x "$sample/IDE" ]; then
-    echo "== IDE on $project (close the window to end)"
-    "$sample/IDE" --install "$sample" "$project"
+# With a display, the program named by QX_PROGRAM (IDE, Translator or Reflash; default IDE),
+# Translator with a simulated writer, Reflash with an emulator behind its boot loader.
+if [ -n "${DISPLAY:-}" ] && [ -x "$sample/$program" ]; then
+    if [ "$program" != IDE ]; then
+        kill $sim 2>/dev/null || true
+        wait $sim 2>/dev/null || true
+        rm -f "$simdir"/*.sock
+        case $program in
+            Translator) devices=(--device "writer:vid=0x0483;pid=0x5760;product=QX-Writer PM") ;;
+            Reflash) devices=(--device "emulator+boot:vid=0x0483;pid=0x5750") ;;
+        esac
+        "$sample/qx-devsim" --install "$sample" --dir "$simdir" --no-state "${devices[@]}" &
+        sim=$!
+        for _ in $(seq 50); do ls "$simdir"/*.sock >/dev/null 2>&1 && break; sleep 0.1; done
+    fi
+    echo "== $program (close the window to end)"
+    case $program in
+        Translator) "$sample/Translator" --install "$sample" ${writer:+"$writer"} ;;
+        Reflash) "$sample/Reflash" ;;
+        *) "$sample/IDE" --install "$sample" "$project" ;;
+    esac
 fi
 if [ $failed -ne 0 ]; then echo "some steps FAILED"; else echo "every step ok"; fi
 exit $failed

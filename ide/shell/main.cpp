@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/ui/program_start.h"
 #include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_icons.h"
@@ -48,9 +49,7 @@ int main(int argc, char** argv) {
     if (!ideApp.InitInstance(startupHost)) return 1;
     QTranslator qtTexts;  // Qt's own buttons and file dialogs in the interface language
     if (qx::CurrentLanguage() == qx::Language::Chinese) {
-        QFont f = QApplication::font();
-        f.setFamilies({f.family(), QStringLiteral("Noto Sans CJK SC")});
-        QApplication::setFont(f);
+        qx::UseChineseFont();
         if (qtTexts.load(QStringLiteral("qtbase_zh_CN"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
             QApplication::installTranslator(&qtTexts);
     }
@@ -102,13 +101,7 @@ int main(int argc, char** argv) {
             });
         });
     }
-    if (parser.isSet(timeOpt)) {
-        QTimer::singleShot(0, &frame, [&clock] {
-            std::printf("startup-ms %lld\n", static_cast<long long>(clock.elapsed()));
-            std::fflush(stdout);
-            QCoreApplication::quit();
-        });
-    }
+    if (parser.isSet(timeOpt)) qx::ReportStartupWhenIdle(&frame, clock);
     int rc = app.exec();
     if (ideApp.restartRequested()) {
         // The restart opens the project that was open at the switch, not the files of the first start.

@@ -99,6 +99,13 @@ Status EditBurnParameters(BurnJob& job, const TranslatorDevice& dev, const BurnP
 Status EditComment(BurnJob& job, const TranslatorDevice& dev, const std::string& comment,
                    const BurnEnvironment& env);
 
+// The configuration words: one working value per word of the device (the option dialog's input),
+// and the dialog's composed words (indexed by address - OptStart) written into the option image;
+// `mode` NewKey after the dialog, FixedKey after a change in the configuration window.
+std::vector<uint16_t> JobWordValues(const BurnJob& job, const TranslatorDevice& dev);
+Status EditConfigurationWords(BurnJob& job, const TranslatorDevice& dev, const std::vector<uint16_t>& composed,
+                              KeyMode mode, const BurnEnvironment& env);
+
 enum class BurnSwitch { Verify, Program, BlankCheck };
 // Flips a switch and rebuilds; returns the notice "\"<command text>\"<text 111>".
 Result<std::string> ToggleSwitch(BurnJob& job, const TranslatorDevice& dev, BurnSwitch which,

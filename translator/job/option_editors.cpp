@@ -152,3 +152,26 @@ Result<std::string> ToggleSwitch(BurnJob& job, const TranslatorDevice& dev, Burn
 }
 
 }  // namespace qx::burn
+
+namespace qx::burn {
+
+std::vector<uint16_t> JobWordValues(const BurnJob& job, const TranslatorDevice& dev) {
+    std::vector<uint16_t> values;
+    for (const stru_OptInfo& w : dev.words) {
+        auto d = static_cast<std::size_t>(w.address - dev.optStart);
+        values.push_back(d < job.option.size() ? job.option[d] : 0);
+    }
+    return values;
+}
+
+Status EditConfigurationWords(BurnJob& job, const TranslatorDevice& dev, const std::vector<uint16_t>& composed,
+                              KeyMode mode, const BurnEnvironment& env) {
+    return EditJob(job, dev, mode, env, [&](BurnJob& j) {
+        for (const stru_OptInfo& w : dev.words) {
+            auto d = static_cast<std::size_t>(w.address - dev.optStart);
+            if (d < j.option.size() && d < composed.size()) j.option[d] = static_cast<uint8_t>(composed[d]);
+        }
+    });
+}
+
+}  // namespace qx::burn

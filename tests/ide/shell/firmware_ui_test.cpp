@@ -45,6 +45,7 @@ private slots:
             fs::copy(sample / folder, install() / folder, fs::copy_options::recursive, ec);
             QVERIFY2(!ec, ec.message().c_str());
         }
+        fs::remove(install() / "Bin" / "Upgrade.exe");  // the built installation's link to Reflash
         WriteWebSetting(test::LocalHttpServer::FreePort());
     }
 

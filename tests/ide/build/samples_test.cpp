@@ -44,8 +44,22 @@ protected:
     }
 
     fs::path CopySample(const std::string& name) {
-        fs::copy(kSample / "samples" / name, root.path() / name, fs::copy_options::recursive);
+        EXPECT_FALSE(CopySources(kSample / "samples" / name, root.path() / name));
         return root.path() / name;
+    }
+
+    // A sample's own files without what an earlier build left beside them (./run.sh builds the
+    // installed samples in place): every test starts from sources only.
+    static std::error_code CopySources(const fs::path& from, const fs::path& to) {
+        std::error_code ec;
+        fs::create_directories(to, ec);
+        for (const auto& entry : fs::directory_iterator(from, ec)) {
+            const std::string leaf = entry.path().filename().string();
+            if (leaf == "obj" || leaf == "lnk" || leaf == "output") continue;
+            fs::copy(entry.path(), to / leaf, fs::copy_options::recursive, ec);
+            if (ec) break;
+        }
+        return ec;
     }
 
     static void Replace(const fs::path& file, const std::string& from, const std::string& to) {
@@ -119,9 +133,7 @@ TEST_F(Samples, ABuildOnAFullDiskFailsWithTheReasonOrLeavesEveryProductWhole) {
     bool succeeded = false, failedWithReason = false;
     for (std::size_t kib = 8; kib <= 4096 && !succeeded; kib += 8) {
         int rc = RunOnSmallDisk(disk, kib << 10, [&] {
-            std::error_code ec;
-            fs::copy(kSample / "samples" / name, disk / name, fs::copy_options::recursive, ec);
-            if (ec) return kProjectTooLarge;
+            if (CopySources(kSample / "samples" / name, disk / name)) return kProjectTooLarge;
             host.lines.clear();
             int result = Build(name, disk / name);
             std::string text;

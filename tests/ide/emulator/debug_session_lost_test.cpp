@@ -13,7 +13,10 @@ namespace {
 TEST_F(DebugSessionTest, AnEmulatorLostWhileRunningLeavesWithText10011) {
     ui.OpenAllProjectFiles(project);
     Serve();
-    emu->SetTimeoutMs(200);
+    // Unanswered polls wait a short time-out; answers that must come get a long one, so that a
+    // loaded machine (sanitizers, parallel tests) cannot turn a late answer into a lost emulator.
+    auto silentPolls = [&] { emu->SetTimeoutMs(200); };
+    auto answeredPolls = [&] { emu->SetTimeoutMs(2000); };
     session->SetLostEmulatorLimit({3, 60000});
     // Polls until the timer stops (at most 50); the number of polls made.
     auto pollUntilStopped = [&] {
@@ -25,6 +28,7 @@ TEST_F(DebugSessionTest, AnEmulatorLostWhileRunningLeavesWithText10011) {
         return polls;
     };
     auto runFreely = [&] {
+        answeredPolls();
         ASSERT_EQ(sim.Control("emu", "noreply=0;absent=0"), "ok");
         Download();
         ASSERT_EQ(session->State(), DebugState::Debug);
@@ -42,19 +46,23 @@ TEST_F(DebugSessionTest, AnEmulatorLostWhileRunningLeavesWithText10011) {
     // A few unanswered polls are a glitch: the run goes on once the emulator answers again.
     runFreely();
     ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
+    silentPolls();
     session->OnTimer(kPollTimer);
     session->OnTimer(kPollTimer);
     ASSERT_EQ(sim.Control("emu", "noreply=0"), "ok");
+    answeredPolls();
     session->OnTimer(kPollTimer);
     EXPECT_EQ(session->State(), DebugState::Running);
     // Polls in a row that get no answer: left after the limit's count.
     ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
+    silentPolls();
     EXPECT_EQ(pollUntilStopped(), 3);
     expectLeftWith10011("no reply");
     // ... or after its time, whichever comes first.
     runFreely();
     session->SetLostEmulatorLimit({1000, 1000});
     ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
+    silentPolls();
     auto start = std::chrono::steady_clock::now();
     int polls = pollUntilStopped();  // each unanswered poll waits the 200 ms time-out
     EXPECT_GE(polls, 2);

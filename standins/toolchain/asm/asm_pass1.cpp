@@ -42,7 +42,7 @@ bool ValidName(std::string_view name) {
 }  // namespace
 
 AsmState::AsmState(const AsmOptions& options, Diagnostics& diag)
-    : opt_(options), diag_(diag), core_(options.core == 14 ? isa::Core::k14 : isa::Core::k16),
+    : opt_(options), diag_(diag), core_(isa::CoreFromNumber(options.core)),
       radix_(options.radix) {
     obj_.core = options.core;
     obj_.sections.push_back({false, 0, 0});
@@ -191,8 +191,10 @@ void AsmState::Directive(const Statement& st, uint32_t file, uint32_t line, int 
     if (op == "ORG") {
         auto v = EvalNow(st.operands, file, line);
         if (!v) return;
-        if (*v < 0 || *v > 0xFFFFF) return Error(file, line, msg::kRange, "ORG address out of range");
-        obj_.sections.push_back({true, static_cast<uint32_t>(*v), 0});
+        const int64_t scale = isa::AddressScale(core_);
+        if (*v < 0 || *v > 0xFFFFF * scale) return Error(file, line, msg::kRange, "ORG address out of range");
+        if (*v % scale) return Error(file, line, msg::kRange, "ORG address must be even on this core");
+        obj_.sections.push_back({true, static_cast<uint32_t>(*v / scale), 0});
         offsets_.push_back(0);
         section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
         return;

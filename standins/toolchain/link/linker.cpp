@@ -201,7 +201,7 @@ void PlaceSections(LinkState& st, Diagnostics& diag) {
 }
 
 void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
-    const isa::Core core = st.core() == 14 ? isa::Core::k14 : isa::Core::k16;
+    const isa::Core core = isa::CoreFromNumber(st.core());
     const SymbolLookup lookup = m.symbols->Lookup(m.base, st.GlobalLookup());
     m.words.assign(m.obj.items.size(), {0, 0});
     for (size_t i = 0; i < m.obj.items.size(); ++i) {

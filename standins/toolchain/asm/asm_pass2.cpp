@@ -149,6 +149,15 @@ void AsmState::EmitInsn(const PendingStmt& p, ObjItem& item) {
         }
         item.operands.push_back(std::move(e));
     }
+    // Branch reach and even targets of the PIC18-like core are known here in absolute code.
+    const ObjSection& sec = obj_.sections[p.section];
+    bool known = sec.absolute && core_ == isa::Core::k18;
+    for (const Expr& e : item.operands) known = known && IsConstant(e);
+    if (known) {
+        EncodeNote note;
+        auto words = EncodeItem(item, core_, sec.start + p.offset, KnownLookup(), note);
+        if (!words) return Error(p.file, p.line, msg::kRange, words.message());
+    }
 }
 
 void AsmState::Emit(const PendingStmt& p) {

@@ -40,6 +40,18 @@ TEST(AssemblerErrors, ReportEachProblemWithFileLineAndCode) {
         {"QX2E16", "  ENDIF\n", ":1: Error[1109]"},
         {"Q6F514", "  AGOTO 0\n", ":1: Error[1103]"},
         {"Q6F514", "  MULAR 0x20\n", ":1: Error[1103]"},
+        // the PIC18-like core
+        {"QX8P18", "  AGOTO 0\n", ":1: Error[1103]"},
+        {"QX2E16", "  LDFSR 0,0\n", ":1: Error[1103]"},
+        {"QX8P18", "  RDT *x\n", ":1: Error[1101]"},
+        {"QX8P18", "  LDFSR 3,0\n", ":1: Error[1106]"},
+        {"QX8P18", "  MOVAR 0x1000\n", ":1: Error[1106]"},
+        {"QX8P18", "  ADDAR 0x20,1,2\n", ":1: Error[1106]"},
+        {"QX8P18", "  ORG 1\n", ":1: Error[1106]"},
+        {"QX8P18", "  ORG 0\n  GOTO 3\n", ":2: Error[1106]"},
+        {"QX8P18", "  ORG 0\nx: NOP\n  ORG 0x200\n  RJBZ x\n", ":4: Error[1106]"},
+        {"QX8P18", "  ORG 0\n  RGOTO 0x802\n", ":2: Error[1106]"},
+        {"QX8P18", "  CALL 0,2\n", ":1: Error[1106]"},
     };
     TempDir tmp;
     fs::create_directories(tmp.path() / "obj");

@@ -82,8 +82,8 @@ std::string MapText(const LinkState& st, const DebugObject& cof) {
         text += buf + s.object + "\n";
         used += s.size;
     }
-    const std::string core = st.core() == 18 ? "PIC18-like core" : std::to_string(st.core()) + "-bit core";
-    std::snprintf(buf, sizeof buf, "\nProgram memory used: %u words (%s)\n\nLabels by address\n", used, core.c_str());
+    std::snprintf(buf, sizeof buf, "\nProgram memory used: %u words (%s)\n\nLabels by address\n", used,
+                  CoreName(st.core()).c_str());
     text += buf;
     auto symbols = cof.symbols;
     std::stable_sort(symbols.begin(), symbols.end(), [](const auto& a, const auto& b) { return a.value < b.value; });

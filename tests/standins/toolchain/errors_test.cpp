@@ -98,6 +98,12 @@ TEST(LinkerErrors, ReportEachProblemAndLeaveNoImage) {
         {"corrupt library", {{"a.asm", "  NOP\n"}}, "QX2E16", {"bad.A"}, "bad.A:0: Error[2005]"},
         {"missing input", {{"a.asm", "  NOP\n"}}, "QX2E16", {"none.o"}, "none.o:0: Error[2005]"},
         {"wrong core", {{"a.asm", "  NOP\n"}}, "QX2E16", {"-s14"}, "obj/a.o:0: Error[2010]"},
+        // the PIC18-like core: a relative branch out of reach and an odd target known at the link
+        {"branch reach", {{"a.asm", "  EXTERN far\n  RJBZ far\n"}, {"b.asm", "  GLOBAL far\n  ORG 0x1000\nfar: NOP\n"}},
+         "QX8P18", {}, "a.asm:2: Error[2008]"},
+        {"odd target", {{"a.asm", "  EXTERN far\n  CALL far+1\n"}, {"b.asm", "  GLOBAL far\n  ORG 0x1000\nfar: NOP\n"}},
+         "QX8P18", {}, "a.asm:2: Error[2008]"},
+        {"core 18 object, 16 chip", {{"a.asm", "  NOP\n"}}, "QX8P18", {"-s16"}, "obj/a.o:0: Error[2010]"},
     };
     for (const LinkCase& c : cases) {
         TempDir tmp;
@@ -116,6 +122,7 @@ TEST(LinkerErrors, ReportEachProblemAndLeaveNoImage) {
         std::string device = c.device;
         for (const std::string& e : c.extra_inputs) {
             if (e == "-s14") device = "Q6F514";
+            else if (e == "-s16") device = "QX2E16";
             else args.push_back(e);
         }
         args.insert(args.end(), {"-o", "output\\P", "-s", (ToolchainFolder() / "lkr" / (device + ".lkr")).string()});

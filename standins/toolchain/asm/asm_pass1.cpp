@@ -25,7 +25,12 @@ bool IsDirective(std::string_view upper) {
     return false;
 }
 
-bool IsOperation(std::string_view upper) { return IsDirective(upper) || isa::IsMnemonic(upper); }
+// A word in column 1 is an operation when some core knows it; the PIC18-like core's own
+// mnemonics count only in its sources, so labels of the other cores keep their meaning.
+bool IsOperation(std::string_view upper) {
+    return IsDirective(upper) || isa::IsMnemonic(upper, false);
+}
+bool IsOperationP18(std::string_view upper) { return IsDirective(upper) || isa::IsMnemonic(upper); }
 
 std::string_view Unquote(std::string_view s) {
     s = Trim(s);
@@ -85,7 +90,7 @@ void AsmState::Line(std::string_view text, uint32_t file, uint32_t line, int dep
         CblockLine(text, file, line);
         return;
     }
-    const Statement st = SplitStatement(text, IsOperation);
+    const Statement st = SplitStatement(text, core_ == isa::Core::k18 ? IsOperationP18 : IsOperation);
     if (Conditional(st, file, line)) return;
     if (!conds_.empty() && !conds_.back().active) return;
     if (st.op == "EQU" || st.op == "SET" || st.op == "=") {
@@ -257,7 +262,7 @@ void AsmState::Setting(const Statement& st, uint32_t file, uint32_t line) {
 }
 
 void AsmState::CblockLine(std::string_view text, uint32_t file, uint32_t line) {
-    const Statement st = SplitStatement(text, IsOperation);
+    const Statement st = SplitStatement(text, core_ == isa::Core::k18 ? IsOperationP18 : IsOperation);
     if (st.op == "ENDC" || (st.label.empty() && ToUpperAscii(Trim(text)) == "ENDC")) {
         in_cblock_ = false;
         return;

@@ -58,9 +58,9 @@ const OpcodeRow* RowFor(Core core, Insn insn) {
     return nullptr;
 }
 
-bool IsMnemonic(std::string_view mnemonic) {
+bool IsMnemonic(std::string_view mnemonic, bool with_p18) {
     for (Core c : {Core::k14, Core::k16, Core::k18}) {
-        if (FindRow(c, mnemonic)) return true;
+        if ((c != Core::k18 || with_p18) && FindRow(c, mnemonic)) return true;
     }
     for (const Alias& a : Aliases()) {
         if (EqualsNoCase(a.mnemonic, mnemonic)) return true;

@@ -124,8 +124,9 @@ const CoreLayout& Layout(Core core);
 const OpcodeRow* FindRow(Core core, std::string_view mnemonic);
 // The row for an instruction on a core, or null when the core lacks it.
 const OpcodeRow* RowFor(Core core, Insn insn);
-// Whether any core knows the mnemonic (aliases included).
-bool IsMnemonic(std::string_view mnemonic);
+// Whether any core knows the mnemonic (aliases included); with_p18 false leaves the
+// PIC18-like core's rows out.
+bool IsMnemonic(std::string_view mnemonic, bool with_p18 = true);
 
 // Encodes an instruction placed at word address `at` (used for the page of GOTO/CALL).
 // Operands are range checked; a page address outside the instruction's page is an error.

@@ -77,6 +77,17 @@ TEST(AssemblerErrors, ManyErrorsInOneFileAreAllReported) {
               "src.asm:3: Error[1104] undefined symbol 'gone'\n");
 }
 
+// The PIC18-like core's mnemonics are operations in its sources only: elsewhere a word such
+// as RCALL in column 1 is still a label.
+TEST(AssemblerErrors, MnemonicsOfThePic18LikeCoreAreLabelsOnTheOtherCores) {
+    TempDir tmp;
+    fs::create_directories(tmp.path() / "obj");
+    Write(tmp.path() / "src.asm", "rcall NOP\nsetr: GOTO rcall\n");
+    EXPECT_EQ(RunTool("qxasm.dll", AsmArgs("QX2E16", "src", "src.asm"), tmp.path()).output, "");
+    ToolRun r = RunTool("qxasm.dll", AsmArgs("QX8P18", "src", "src.asm"), tmp.path());
+    EXPECT_EQ(r.output.rfind("src.asm:1: Error[", 0), 0u) << r.output;
+}
+
 struct LinkCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> sources;  // file, text

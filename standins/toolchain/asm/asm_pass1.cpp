@@ -25,7 +25,12 @@ bool IsDirective(std::string_view upper) {
     return false;
 }
 
-bool IsOperation(std::string_view upper) { return IsDirective(upper) || isa::IsMnemonic(upper); }
+// A word in column 1 is an operation when some core knows it; the PIC18-like core's own
+// mnemonics count only in its sources, so labels of the other cores keep their meaning.
+bool IsOperation(std::string_view upper) {
+    return IsDirective(upper) || isa::IsMnemonic(upper, false);
+}
+bool IsOperationP18(std::string_view upper) { return IsDirective(upper) || isa::IsMnemonic(upper); }
 
 std::string_view Unquote(std::string_view s) {
     s = Trim(s);
@@ -42,7 +47,7 @@ bool ValidName(std::string_view name) {
 }  // namespace
 
 AsmState::AsmState(const AsmOptions& options, Diagnostics& diag)
-    : opt_(options), diag_(diag), core_(options.core == 14 ? isa::Core::k14 : isa::Core::k16),
+    : opt_(options), diag_(diag), core_(isa::CoreFromNumber(options.core)),
       radix_(options.radix) {
     obj_.core = options.core;
     obj_.sections.push_back({false, 0, 0});
@@ -85,7 +90,7 @@ void AsmState::Line(std::string_view text, uint32_t file, uint32_t line, int dep
         CblockLine(text, file, line);
         return;
     }
-    const Statement st = SplitStatement(text, IsOperation);
+    const Statement st = SplitStatement(text, core_ == isa::Core::k18 ? IsOperationP18 : IsOperation);
     if (Conditional(st, file, line)) return;
     if (!conds_.empty() && !conds_.back().active) return;
     if (st.op == "EQU" || st.op == "SET" || st.op == "=") {
@@ -191,8 +196,10 @@ void AsmState::Directive(const Statement& st, uint32_t file, uint32_t line, int 
     if (op == "ORG") {
         auto v = EvalNow(st.operands, file, line);
         if (!v) return;
-        if (*v < 0 || *v > 0xFFFFF) return Error(file, line, msg::kRange, "ORG address out of range");
-        obj_.sections.push_back({true, static_cast<uint32_t>(*v), 0});
+        const int64_t scale = isa::AddressScale(core_);
+        if (*v < 0 || *v > 0xFFFFF * scale) return Error(file, line, msg::kRange, "ORG address out of range");
+        if (*v % scale) return Error(file, line, msg::kRange, "ORG address must be even on this core");
+        obj_.sections.push_back({true, static_cast<uint32_t>(*v / scale), 0});
         offsets_.push_back(0);
         section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
         return;
@@ -255,7 +262,7 @@ void AsmState::Setting(const Statement& st, uint32_t file, uint32_t line) {
 }
 
 void AsmState::CblockLine(std::string_view text, uint32_t file, uint32_t line) {
-    const Statement st = SplitStatement(text, IsOperation);
+    const Statement st = SplitStatement(text, core_ == isa::Core::k18 ? IsOperationP18 : IsOperation);
     if (st.op == "ENDC" || (st.label.empty() && ToUpperAscii(Trim(text)) == "ENDC")) {
         in_cblock_ = false;
         return;

@@ -16,12 +16,44 @@ size_t OperandCount(isa::Form form) {
         case isa::Form::kExt: return 0;
         case isa::Form::kRegDest:
         case isa::Form::kRegBit:
-        case isa::Form::kRegLit: return 2;
+        case isa::Form::kRegLit:
+        case isa::Form::kFA:
+        case isa::Form::kCallS:
+        case isa::Form::kLfsr:
+        case isa::Form::kMove: return 2;
+        case isa::Form::kFDA:
+        case isa::Form::kFBA: return 3;
         default: return 1;
     }
 }
 
 Expr Number(int64_t v) { return Expr{{ExprToken::kNumber, v, {}}}; }
+
+// Operands left out on the PIC18-like core get their defaults: d = 1 (F), the fast bit 0, and
+// the access bit from the register address (access bank for 0x000-0x05F and 0xF60-0xFFF, else
+// BSR), computed when the address is known. Table modes and ACCESS/BANKED become numbers.
+void P18Defaults(const isa::OpcodeRow& row, std::vector<std::string>& args) {
+    using isa::Form;
+    const Form form = row.form;
+    if (form == Form::kTbl && args.size() == 1) {
+        static constexpr const char* kModes[] = {"*", "*+", "*-", "+*"};
+        for (int i = 0; i < 4; ++i) {
+            if (args[0] == kModes[i]) args[0] = std::to_string(i);
+        }
+        return;
+    }
+    if (form == Form::kCallS && args.size() == 1) args.push_back("0");
+    if (form != Form::kFA && form != Form::kFDA && form != Form::kFBA) return;
+    if (form == Form::kFDA && args.size() == 1) args.push_back("1");
+    const size_t access = form == Form::kFA ? 1 : 2;
+    if (args.size() == access && !args.empty())
+        args.push_back("0x1-((((" + args[0] + ")-0x60&0xFFF)+0x100)>>0xC)");
+    if (args.size() == access + 1) {
+        const std::string a = ToUpperAscii(args[access]);
+        if (a == "ACCESS") args[access] = "0";
+        if (a == "BANKED") args[access] = "1";
+    }
+}
 
 }  // namespace
 
@@ -33,7 +65,7 @@ std::optional<int64_t> AsmState::Known(const std::string& name, int depth) {
         case ObjSymbol::kLabel: {
             const ObjSection& sec = obj_.sections[static_cast<size_t>(s.section)];
             if (!sec.absolute) return std::nullopt;
-            return sec.start + s.value;
+            return (int64_t{sec.start} + s.value) * isa::AddressScale(core_);
         }
         case ObjSymbol::kConstant: {
             if (s.expr.empty()) return s.value;
@@ -76,7 +108,7 @@ bool AsmState::Operand(const PendingStmt& p, const std::string& text, Expr& out)
     bool needs_here = false;
     for (const ExprToken& t : *expr) needs_here |= t.kind == ExprToken::kHere;
     if (!needs_here || here_known) {
-        auto v = EvalExpr(*expr, sec.start + p.offset, KnownLookup());
+        auto v = EvalExpr(*expr, (int64_t{sec.start} + p.offset) * isa::AddressScale(core_), KnownLookup());
         if (v.ok()) {
             out = Number(*v);
             return true;
@@ -96,7 +128,9 @@ void AsmState::EmitInsn(const PendingStmt& p, ObjItem& item) {
     std::vector<std::string> args = p.args;
     if (p.implied_dest >= 0) args.push_back(std::to_string(p.implied_dest));
     else if (p.row->form == isa::Form::kRegDest && args.size() == 1) args.push_back("1");
-    if (p.row->form == isa::Form::kRegDest && args.size() == 2 && !symbols_.count(args[1])) {
+    if (core_ == isa::Core::k18) P18Defaults(*p.row, args);
+    const bool has_dest = p.row->form == isa::Form::kRegDest || p.row->form == isa::Form::kFDA;
+    if (has_dest && args.size() >= 2 && !symbols_.count(args[1])) {
         const std::string d = ToUpperAscii(args[1]);
         if (d == "A" || d == "W") args[1] = "0";
         if (d == "R" || d == "F") args[1] = "1";
@@ -114,6 +148,15 @@ void AsmState::EmitInsn(const PendingStmt& p, ObjItem& item) {
                 return Error(p.file, p.line, msg::kRange, st.message());
         }
         item.operands.push_back(std::move(e));
+    }
+    // Branch reach and even targets of the PIC18-like core are known here in absolute code.
+    const ObjSection& sec = obj_.sections[p.section];
+    bool known = sec.absolute && core_ == isa::Core::k18;
+    for (const Expr& e : item.operands) known = known && IsConstant(e);
+    if (known) {
+        EncodeNote note;
+        auto words = EncodeItem(item, core_, sec.start + p.offset, KnownLookup(), note);
+        if (!words) return Error(p.file, p.line, msg::kRange, words.message());
     }
 }
 

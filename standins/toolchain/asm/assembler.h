@@ -19,7 +19,7 @@ struct AsmOptions {
     std::string source;                     // as given on the command line
     std::vector<std::string> include_dirs;  // -I folders, searched after the source's folder
     int radix = 10;
-    int core = 0;  // 14 or 16 when the device is known, else 0 (checked again by the linker)
+    int core = 0;  // 14, 16 or 18 when the device is known, else 0 (checked again by the linker)
     bool allow_include = true;  // false: INCLUDE is an error (text assembled from memory)
 };
 

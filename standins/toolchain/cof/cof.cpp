@@ -22,17 +22,17 @@ bool ParseCofLine(const std::string& line, DebugObject& cof) {
     std::string extra;
     if (in >> extra) return false;
     int64_t x = 0, y = 0, z = 0;
-    if (tag == "CORE" && b.empty() && Num(a, 14, 16, x)) {
+    if (tag == "CORE" && b.empty() && Num(a, 14, 18, x) && x != 15 && x != 17) {
         cof.core = static_cast<int>(x);
     } else if (tag == "FILE" && !a.empty() && b.empty()) {
         cof.files.push_back(UnescapeField(a));
     } else if (tag == "LINE" && Num(a, 0, static_cast<int64_t>(cof.files.size()) - 1, x) &&
-               Num(b, 0, 1 << 30, y) && Num(c, 0, 0xFFFFF, z)) {
+               Num(b, 0, 1 << 30, y) && Num(c, 0, 0x1FFFFF, z)) {
         cof.lines.push_back({static_cast<uint32_t>(x), static_cast<uint32_t>(y), static_cast<uint32_t>(z)});
     } else if (tag == "SYMBOL" && !a.empty() && Num(b, INT64_MIN / 2, INT64_MAX / 2, x) &&
                (c == "L" || c == "C")) {
         cof.symbols.push_back({a, x, c == "L"});
-    } else if (tag == "SECTION" && Num(a, 0, 0xFFFFF, x) && Num(b, 0, 0x100000, y) && !c.empty()) {
+    } else if (tag == "SECTION" && Num(a, 0, 0x1FFFFF, x) && Num(b, 0, 0x100000, y) && !c.empty()) {
         cof.sections.push_back({static_cast<uint32_t>(x), static_cast<uint32_t>(y), UnescapeField(c)});
     } else {
         return false;
@@ -74,8 +74,10 @@ std::string DumpDebugObject(const DebugObject& cof, std::string_view path) {
     std::string out = "COFF File and Optional Headers\n\n";
     char buf[160];
     out += "File: " + std::string(path) + "\n";
-    std::snprintf(buf, sizeof buf, "Core: %d-bit program words\nSections: %zu\nSymbols: %zu\n\n",
-                  cof.core, cof.sections.size(), cof.symbols.size());
+    // Core 18 is the PIC18-like core: 16-bit words, byte addresses.
+    std::snprintf(buf, sizeof buf, "Core: %d-bit program words%s\nSections: %zu\nSymbols: %zu\n\n",
+                  cof.core == 18 ? 16 : cof.core, cof.core == 18 ? ", byte addresses" : "",
+                  cof.sections.size(), cof.symbols.size());
     out += buf;
     out += "Section Headers\nStart    Words    Object\n";
     for (const auto& s : cof.sections) {

@@ -3,6 +3,7 @@
 
 #include "common/platform/files.h"
 #include "standins/toolchain/isa/isa.h"
+#include "standins/toolchain/isa/isa_p18.h"
 
 namespace qx::isa {
 namespace {
@@ -38,6 +39,10 @@ Result<Words> EncodeRegForms(const OpcodeRow& row, const CoreLayout& lay, const 
 
 }  // namespace
 
+Core CoreFromNumber(int number) {
+    return number == 14 ? Core::k14 : number == 18 ? Core::k18 : Core::k16;
+}
+
 const OpcodeRow* FindRow(Core core, std::string_view mnemonic) {
     for (const OpcodeRow& row : Table()) {
         if (row.core == core && row.form != Form::kExt && EqualsNoCase(row.mnemonic, mnemonic))
@@ -53,8 +58,10 @@ const OpcodeRow* RowFor(Core core, Insn insn) {
     return nullptr;
 }
 
-bool IsMnemonic(std::string_view mnemonic) {
-    if (FindRow(Core::k16, mnemonic) || FindRow(Core::k14, mnemonic)) return true;
+bool IsMnemonic(std::string_view mnemonic, bool with_p18) {
+    for (Core c : {Core::k14, Core::k16, Core::k18}) {
+        if ((c != Core::k18 || with_p18) && FindRow(c, mnemonic)) return true;
+    }
     for (const Alias& a : Aliases()) {
         if (EqualsNoCase(a.mnemonic, mnemonic)) return true;
     }
@@ -62,6 +69,7 @@ bool IsMnemonic(std::string_view mnemonic) {
 }
 
 Result<Words> Encode(const OpcodeRow& row, const Operands& ops, uint32_t at) {
+    if (row.core == Core::k18) return EncodeP18(row, ops);
     const CoreLayout& lay = Layout(row.core);
     Status st;
     switch (row.form) {
@@ -95,11 +103,13 @@ Result<Words> Encode(const OpcodeRow& row, const Operands& ops, uint32_t at) {
             if (!(st = CheckRange("register", ops.f, 0xFF))) return st.error();
             return Words{static_cast<uint16_t>(row.fixed | ops.k),
                          static_cast<uint16_t>(0xF000 | ops.f)};
+        default: break;
     }
     return Result<Words>::Fail("bad form");
 }
 
 Operands ExtractOperands(const OpcodeRow& row, Core core, uint16_t w1, uint16_t w2) {
+    if (core == Core::k18) return ExtractP18(row, w1, w2);
     const CoreLayout& lay = Layout(core);
     Operands ops;
     switch (row.form) {
@@ -161,6 +171,7 @@ std::string Disassemble(Core core, uint16_t w1, uint16_t w2, uint32_t at) {
         std::snprintf(text, sizeof text, "dw 0x%04x", w1);
         return text;
     }
+    if (core == Core::k18) return DisassembleP18(*d.row, d.ops);
     std::string mn = d.row->mnemonic;
     for (char& c : mn) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     const Operands& o = d.ops;
@@ -183,6 +194,7 @@ std::string Disassemble(Core core, uint16_t w1, uint16_t w2, uint32_t at) {
         case Form::kRegLit:
             std::snprintf(text, sizeof text, "%s 0x%x, 0x%x", mn.c_str(), o.f, o.k);
             break;
+        default: return mn;
     }
     return text;
 }

@@ -16,8 +16,14 @@
 
 namespace qx::isa {
 
-// Program-word width of a chip: 14-bit words (2K-word page, subset) or 16-bit words (full set).
-enum class Core : uint8_t { k14 = 0, k16 = 1 };
+// Program-word width of a chip: 14-bit words (2K-word page, subset), 16-bit words (full set),
+// or the PIC18-like core (16-bit words, byte-addressed program memory, own opcodes).
+enum class Core : uint8_t { k14 = 0, k16 = 1, k18 = 2 };
+
+// The core named by the number of an object, script or debug object (14, 16 or 18).
+Core CoreFromNumber(int number);
+// Program addresses the tools show and labels take: word addresses (1) or byte addresses (2).
+inline uint32_t AddressScale(Core core) { return core == Core::k18 ? 2u : 1u; }
 
 // Every instruction of the family, in table order. kExt is the second word of a two-word
 // instruction (top four bits all ones); executed on its own it does nothing.
@@ -34,6 +40,11 @@ enum class Insn : uint8_t {
     kBclr, kBset, kJbts0, kJbts1,
     kGoto, kCall,
     kExt,
+    // PIC18-like core only (the shared names above are reused where the meaning matches)
+    kSpush, kSpop, kWdt, kReties, kReturns, kSreset, kBankbsr,
+    kRjbz, kRjbnz, kRjbc, kRjbnc, kRjbov, kRjbnov, kRjbn, kRjbnn,
+    kLdfsr, kJlra, kJera, kJgra, kJrez, kSetr, kNegr, kRrcr, kRlcr, kRrncr, kRlncr,
+    kRgoto, kRcall, kBtg, kMovrr,
     kCount
 };
 
@@ -48,6 +59,17 @@ enum class Form : uint8_t {
     kAbs,      // two words: A[7..0] in word 1 bits 7..0, A[19..8] in word 2 bits 11..0
     kRegLit,   // two words: k in word 1 bits 7..0, f in word 2 bits 7..0
     kExt,      // second word of a two-word instruction
+    // PIC18-like core: f bits 7..0, a bit 8, d bit 9, b bits 11..9
+    kTbl,      // table mode in bits 1..0: * *+ *- +*
+    kFA,       // f, a
+    kFDA,      // f, d, a
+    kFBA,      // f, b, a
+    kRel8,     // signed word offset k in bits 7..0 (target = PC + 2 + 2k)
+    kRel11,    // signed word offset n in bits 10..0
+    kAbsB,     // two words: word address A20 (word 1 bits 7..0, word 2 bits 11..0)
+    kCallS,    // kAbsB plus the fast-stack bit s in bit 8
+    kLfsr,     // two words: FSR number in bits 5..4, k[11..8] in bits 3..0, k[7..0] in word 2
+    kMove,     // two words: source in word 1 bits 11..0, destination in word 2 bits 11..0
 };
 
 struct CoreLayout {
@@ -83,7 +105,8 @@ struct Operands {
     uint32_t d = 0;
     uint32_t b = 0;
     uint32_t k = 0;
-    uint32_t addr = 0;
+    uint32_t addr = 0;  // code word address, or the raw offset field of a relative branch
+    uint32_t a = 0;     // access (0) or BSR-banked (1) register, PIC18-like core
 };
 
 struct Decoded {
@@ -101,8 +124,9 @@ const CoreLayout& Layout(Core core);
 const OpcodeRow* FindRow(Core core, std::string_view mnemonic);
 // The row for an instruction on a core, or null when the core lacks it.
 const OpcodeRow* RowFor(Core core, Insn insn);
-// Whether any core knows the mnemonic (aliases included).
-bool IsMnemonic(std::string_view mnemonic);
+// Whether any core knows the mnemonic (aliases included); with_p18 false leaves the
+// PIC18-like core's rows out.
+bool IsMnemonic(std::string_view mnemonic, bool with_p18 = true);
 
 // Encodes an instruction placed at word address `at` (used for the page of GOTO/CALL).
 // Operands are range checked; a page address outside the instruction's page is an error.

@@ -6,6 +6,7 @@ namespace {
 
 constexpr Core C14 = Core::k14;
 constexpr Core C16 = Core::k16;
+constexpr Core C18 = Core::k18;
 using F = Form;
 using I = Insn;
 
@@ -118,6 +119,79 @@ constexpr OpcodeRow kRows[] = {
     {I::kSwapr, "SWAPR", C14, 0x3E00, 0xFF00, F::kRegDest, 1, 1, false},
     {I::kMovar, "MOVAR", C14, 0x3F00, 0xFF80, F::kReg, 1, 1, false},
     {I::kClrr, "CLRR", C14, 0x3F80, 0xFF80, F::kReg, 1, 1, false},
+    // PIC18-like core: the family words of the PIC18 translation (README section 9).
+    {I::kNop, "NOP", C18, 0x0000, 0xFFFF, F::kNone, 1, 1, false},
+    {I::kClrwdt, "CLRWDT", C18, 0x0008, 0xFFFF, F::kNone, 1, 1, false},
+    {I::kSpop, "SPOP", C18, 0x0009, 0xFFFF, F::kNone, 1, 1, false},
+    {I::kSpush, "SPUSH", C18, 0x000A, 0xFFFF, F::kNone, 1, 1, false},
+    {I::kDaa, "DAA", C18, 0x000B, 0xFFFF, F::kNone, 1, 1, false},
+    {I::kRdt, "RDT", C18, 0x000C, 0xFFFC, F::kTbl, 1, 2, false},
+    {I::kWdt, "WDT", C18, 0x0004, 0xFFFC, F::kTbl, 1, 2, false},
+    {I::kRetie, "RETIE", C18, 0x0020, 0xFFFF, F::kNone, 1, 2, false},
+    {I::kReties, "RETIES", C18, 0x0021, 0xFFFF, F::kNone, 1, 2, false},
+    {I::kReturn, "RETURN", C18, 0x0022, 0xFFFF, F::kNone, 1, 2, false},
+    {I::kReturns, "RETURNS", C18, 0x0023, 0xFFFF, F::kNone, 1, 2, false},
+    {I::kSreset, "SRESET", C18, 0x00CF, 0xFFFF, F::kNone, 1, 1, false},
+    {I::kXoria, "XORIA", C18, 0x0100, 0xFF00, F::kLit, 1, 1, false},
+    {I::kBankbsr, "BANKBSR", C18, 0x0200, 0xFF00, F::kLit, 1, 1, false},
+    {I::kSubia, "SUBIA", C18, 0x0300, 0xFF00, F::kLit, 1, 1, false},
+    {I::kMular, "MULAR", C18, 0x0400, 0xFE00, F::kFA, 1, 1, false},
+    {I::kOria, "ORIA", C18, 0x0600, 0xFF00, F::kLit, 1, 1, false},
+    {I::kAndia, "ANDIA", C18, 0x0700, 0xFF00, F::kLit, 1, 1, false},
+    {I::kDecr, "DECR", C18, 0x0800, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kAddia, "ADDIA", C18, 0x0C00, 0xFF00, F::kLit, 1, 1, false},
+    {I::kMovia, "MOVIA", C18, 0x0D00, 0xFF00, F::kLit, 1, 1, false},
+    {I::kMulia, "MULIA", C18, 0x0E00, 0xFF00, F::kLit, 1, 1, false},
+    {I::kRetia, "RETIA", C18, 0x0F00, 0xFF00, F::kLit, 1, 2, false},
+    {I::kAdcar, "ADCAR", C18, 0x1000, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kAddar, "ADDAR", C18, 0x1400, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kIncr, "INCR", C18, 0x1800, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kDjzr, "DJZR", C18, 0x1C00, 0xFC00, F::kFDA, 1, 1, true},
+    {I::kOrar, "ORAR", C18, 0x2000, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kAndar, "ANDAR", C18, 0x2400, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kXorar, "XORAR", C18, 0x2800, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kComr, "COMR", C18, 0x2C00, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kMovrr, "MOVRR", C18, 0x3000, 0xF000, F::kMove, 2, 2, false},
+    {I::kBset, "BSET", C18, 0x4000, 0xF000, F::kFBA, 1, 1, false},
+    {I::kJbts1, "JBTS1", C18, 0x5000, 0xF000, F::kFBA, 1, 1, true},
+    {I::kBclr, "BCLR", C18, 0x6000, 0xF000, F::kFBA, 1, 1, false},
+    {I::kJbts0, "JBTS0", C18, 0x7000, 0xF000, F::kFBA, 1, 1, true},
+    {I::kRrncr, "RRNCR", C18, 0x8000, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kRlncr, "RLNCR", C18, 0x8400, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kJnzr, "JNZR", C18, 0x8800, 0xFC00, F::kFDA, 1, 1, true},
+    {I::kDjnzr, "DJNZR", C18, 0x8C00, 0xFC00, F::kFDA, 1, 1, true},
+    {I::kJlra, "JLRA", C18, 0x9000, 0xFE00, F::kFA, 1, 1, true},
+    {I::kJera, "JERA", C18, 0x9200, 0xFE00, F::kFA, 1, 1, true},
+    {I::kJgra, "JGRA", C18, 0x9400, 0xFE00, F::kFA, 1, 1, true},
+    {I::kJrez, "JREZ", C18, 0x9600, 0xFE00, F::kFA, 1, 1, true},
+    {I::kSetr, "SETR", C18, 0x9800, 0xFE00, F::kFA, 1, 1, false},
+    {I::kClrr, "CLRR", C18, 0x9A00, 0xFE00, F::kFA, 1, 1, false},
+    {I::kNegr, "NEGR", C18, 0x9C00, 0xFE00, F::kFA, 1, 1, false},
+    {I::kMovar, "MOVAR", C18, 0x9E00, 0xFE00, F::kFA, 1, 1, false},
+    {I::kMovr, "MOVR", C18, 0xA000, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kSbcar, "SBCAR", C18, 0xA400, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kSbcra, "SBCRA", C18, 0xA800, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kSubra, "SUBRA", C18, 0xAC00, 0xFC00, F::kFDA, 1, 1, false},
+    // BTG has no family mnemonic: its text is the family opcode itself.
+    {I::kBtg, "0XB000", C18, 0xB000, 0xF000, F::kFBA, 1, 1, false},
+    {I::kRrcr, "RRCR", C18, 0xC000, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kRlcr, "RLCR", C18, 0xC400, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kSwapr, "SWAPR", C18, 0xC800, 0xFC00, F::kFDA, 1, 1, false},
+    {I::kJzr, "JZR", C18, 0xCC00, 0xFC00, F::kFDA, 1, 1, true},
+    {I::kRjbz, "RJBZ", C18, 0xD000, 0xFF00, F::kRel8, 1, 1, false},
+    {I::kRjbnz, "RJBNZ", C18, 0xD100, 0xFF00, F::kRel8, 1, 1, false},
+    {I::kRjbc, "RJBC", C18, 0xD200, 0xFF00, F::kRel8, 1, 1, false},
+    {I::kRjbnc, "RJBNC", C18, 0xD300, 0xFF00, F::kRel8, 1, 1, false},
+    {I::kRjbov, "RJBOV", C18, 0xD400, 0xFF00, F::kRel8, 1, 1, false},
+    {I::kRjbnov, "RJBNOV", C18, 0xD500, 0xFF00, F::kRel8, 1, 1, false},
+    {I::kRjbn, "RJBN", C18, 0xD600, 0xFF00, F::kRel8, 1, 1, false},
+    {I::kRjbnn, "RJBNN", C18, 0xD700, 0xFF00, F::kRel8, 1, 1, false},
+    {I::kCall, "CALL", C18, 0xDC00, 0xFE00, F::kCallS, 2, 2, false},
+    {I::kLdfsr, "LDFSR", C18, 0xDE00, 0xFFC0, F::kLfsr, 2, 2, false},
+    {I::kGoto, "GOTO", C18, 0xDF00, 0xFF00, F::kAbsB, 2, 2, false},
+    {I::kRgoto, "RGOTO", C18, 0xE000, 0xF800, F::kRel11, 1, 2, false},
+    {I::kRcall, "RCALL", C18, 0xE800, 0xF800, F::kRel11, 1, 2, false},
+    {I::kExt, "EXT", C18, 0xF000, 0xF000, F::kExt, 1, 1, false},
 };
 #undef QX_BOTH
 
@@ -131,6 +205,7 @@ constexpr Alias kAliases[] = {
 constexpr CoreLayout kLayouts[] = {
     {7, 7, 7, 11, 0x3FFF, 8},
     {8, 8, 8, 13, 0xFFFF, 16},
+    {8, 9, 9, 0, 0xFFFF, 31},
 };
 
 }  // namespace

@@ -201,7 +201,7 @@ void PlaceSections(LinkState& st, Diagnostics& diag) {
 }
 
 void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
-    const isa::Core core = st.core() == 14 ? isa::Core::k14 : isa::Core::k16;
+    const isa::Core core = isa::CoreFromNumber(st.core());
     const SymbolLookup lookup = m.symbols->Lookup(m.base, st.GlobalLookup());
     m.words.assign(m.obj.items.size(), {0, 0});
     for (size_t i = 0; i < m.obj.items.size(); ++i) {
@@ -225,6 +225,10 @@ void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
 }
 
 }  // namespace
+
+std::string CoreName(int core) {
+    return core == 18 ? std::string("PIC18-like core") : std::to_string(core) + "-bit core";
+}
 
 std::optional<int64_t> LinkState::Global(const std::string& name) const {
     auto it = globals.find(name);
@@ -254,8 +258,8 @@ bool Link(const LinkOptions& opt, LinkState& st, Diagnostics& diag) {
     for (const auto& m : st.modules) {
         if (m->obj.core != 0 && m->obj.core != st.core())
             diag.Error(m->path, 0, msg::kCoreMismatch,
-                       "object was assembled for the " + std::to_string(m->obj.core) +
-                           "-bit core, the chip has the " + std::to_string(st.core()) + "-bit core");
+                       "object was assembled for the " + CoreName(m->obj.core) + ", the chip has the " +
+                           CoreName(st.core()));
     }
     if (diag.errors() != before) return false;
     PlaceSections(st, diag);

@@ -52,6 +52,9 @@ struct LinkState {
 
 bool Link(const LinkOptions& options, LinkState& state, Diagnostics& diag);
 
+// "14-bit core", "16-bit core" or "PIC18-like core" for messages and the map.
+std::string CoreName(int core);
+
 // Writes <out>.hex, <out>.cof, <out>.lst, <out>.map and refreshes the listings of the objects
 // that came from files (their code addresses become final). Reports write failures to `diag`.
 void WriteLinkOutputs(const LinkOptions& options, const LinkState& state, Diagnostics& diag);

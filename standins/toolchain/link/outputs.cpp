@@ -5,6 +5,7 @@
 #include "common/hex/intel_hex.h"
 #include "common/platform/files.h"
 #include "standins/toolchain/cof/cof.h"
+#include "standins/toolchain/isa/isa.h"
 #include "standins/toolchain/link/linker.h"
 #include "standins/toolchain/listing/listing.h"
 #include "standins/toolchain/support/messages.h"
@@ -36,6 +37,7 @@ std::vector<std::pair<std::string, int64_t>> ModuleSymbols(const LinkState& st, 
 DebugObject MakeDebugObject(const LinkState& st) {
     DebugObject cof;
     cof.core = st.core();
+    const uint32_t scale = isa::AddressScale(isa::CoreFromNumber(st.core()));  // byte addresses on the PIC18-like core
     for (const auto& m : st.modules) {
         std::vector<uint32_t> file_map;
         for (const std::string& f : m->obj.files) {
@@ -47,7 +49,7 @@ DebugObject MakeDebugObject(const LinkState& st) {
             for (uint32_t i = l.first_item; i < l.first_item + l.item_count; ++i) {
                 const ObjItem& it = m->obj.items[i];
                 if (it.kind == ObjItem::kReserve) continue;
-                cof.lines.push_back({file_map[l.file], l.line, m->base[it.section] + it.offset});
+                cof.lines.push_back({file_map[l.file], l.line, (m->base[it.section] + it.offset) * scale});
                 break;  // the first word of a line is where it starts
             }
         }
@@ -56,7 +58,7 @@ DebugObject MakeDebugObject(const LinkState& st) {
             cof.symbols.push_back({name, value, s && s->kind == ObjSymbol::kLabel});
         }
         for (size_t s = 0; s < m->obj.sections.size(); ++s) {
-            if (m->obj.sections[s].size) cof.sections.push_back({m->base[s], m->obj.sections[s].size, m->path});
+            if (m->obj.sections[s].size) cof.sections.push_back({m->base[s] * scale, m->obj.sections[s].size, m->path});
         }
     }
     std::stable_sort(cof.lines.begin(), cof.lines.end(),
@@ -74,12 +76,14 @@ std::string MapText(const LinkState& st, const DebugObject& cof) {
     std::string text = "QX family linker map\n\nSections\n  Start    End      Words  Object\n";
     char buf[96];
     uint32_t used = 0;
+    const uint32_t scale = isa::AddressScale(isa::CoreFromNumber(st.core()));
     for (const auto& s : cof.sections) {
-        std::snprintf(buf, sizeof buf, "  %06X   %06X   %-6u ", s.start, s.start + s.size - 1, s.size);
+        std::snprintf(buf, sizeof buf, "  %06X   %06X   %-6u ", s.start, s.start + (s.size - 1) * scale, s.size);
         text += buf + s.object + "\n";
         used += s.size;
     }
-    std::snprintf(buf, sizeof buf, "\nProgram memory used: %u words (%d-bit core)\n\nLabels by address\n", used, st.core());
+    std::snprintf(buf, sizeof buf, "\nProgram memory used: %u words (%s)\n\nLabels by address\n", used,
+                  CoreName(st.core()).c_str());
     text += buf;
     auto symbols = cof.symbols;
     std::stable_sort(symbols.begin(), symbols.end(), [](const auto& a, const auto& b) { return a.value < b.value; });

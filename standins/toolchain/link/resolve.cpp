@@ -23,7 +23,7 @@ std::optional<int64_t> ObjectSymbols::Value(const std::string& name,
     if (s->kind == ObjSymbol::kLabel) {
         const size_t sec = static_cast<size_t>(s->section);
         if (sec >= base.size()) return std::nullopt;
-        return static_cast<int64_t>(base[sec]) + s->value;
+        return (static_cast<int64_t>(base[sec]) + s->value) * isa::AddressScale(isa::CoreFromNumber(obj_.core));
     }
     if (s->expr.empty()) return s->value;
     auto v = EvalExpr(s->expr, 0, [&](const std::string& n) { return Value(n, base, globals, depth + 1); });
@@ -38,7 +38,7 @@ SymbolLookup ObjectSymbols::Lookup(const std::vector<uint32_t>& base,
 std::vector<std::array<uint16_t, 2>> ListingWords(const ObjectFile& obj, int core,
                                                   const std::vector<uint32_t>& base,
                                                   const SymbolLookup& lookup) {
-    const isa::Core c = core == 14 ? isa::Core::k14 : isa::Core::k16;
+    const isa::Core c = isa::CoreFromNumber(core);
     std::vector<std::array<uint16_t, 2>> words(obj.items.size(), {0, 0});
     for (size_t i = 0; i < obj.items.size(); ++i) {
         const ObjItem& it = obj.items[i];

@@ -53,8 +53,8 @@ std::optional<LinkerScript> ParseScript(std::string_view text, const std::string
         key = ToUpperAscii(key);
         if (key == "CORE") {
             int core = 0;
-            if (!(words >> core) || (core != 14 && core != 16))
-                diag.Error(path, lineno, msg::kBadScript, "CORE must be 14 or 16");
+            if (!(words >> core) || (core != 14 && core != 16 && core != 18))
+                diag.Error(path, lineno, msg::kBadScript, "CORE must be 14, 16 or 18");
             script.core = core;
             core_seen = true;
         } else if (key == "CODEPAGE" || key == "DATABANK") {

@@ -10,7 +10,8 @@ namespace qx::tc {
 void AppendListingLines(const ObjectFile& obj, const std::vector<uint32_t>& base,
                         const std::vector<std::array<uint16_t, 2>>& words, int core,
                         std::string& out) {
-    const isa::Core c = core == 14 ? isa::Core::k14 : isa::Core::k16;
+    const isa::Core c = isa::CoreFromNumber(core);
+    const uint32_t scale = isa::AddressScale(c);  // the PIC18-like core shows byte addresses
     char buf[96];
     for (const ObjLine& line : obj.lines) {
         bool text_shown = false;
@@ -24,13 +25,13 @@ void AppendListingLines(const ObjectFile& obj, const std::vector<uint32_t>& base
                 std::snprintf(buf, sizeof buf, "dw 0x%04x", w[0]);
                 dis = buf;
             }
-            std::snprintf(buf, sizeof buf, "%06X   %04X     %-22s ", at, w[0], dis.c_str());
+            std::snprintf(buf, sizeof buf, "%06X   %04X     %-22s ", at * scale, w[0], dis.c_str());
             out += buf;
             if (!text_shown) out += line.text;
             text_shown = true;
             out += '\n';
             if (it.kind == ObjItem::kInsn && it.words == 2) {
-                std::snprintf(buf, sizeof buf, "%06X   %04X\n", at + 1, w[1]);
+                std::snprintf(buf, sizeof buf, "%06X   %04X\n", (at + 1) * scale, w[1]);
                 out += buf;
             }
         }

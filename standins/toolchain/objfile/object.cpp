@@ -72,8 +72,17 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 }
 
 const isa::OpcodeRow* AnyRow(std::string_view mnemonic) {
-    if (const isa::OpcodeRow* r = isa::FindRow(isa::Core::k16, mnemonic)) return r;
-    return isa::FindRow(isa::Core::k14, mnemonic);
+    for (isa::Core c : {isa::Core::k16, isa::Core::k14, isa::Core::k18}) {
+        if (const isa::OpcodeRow* r = isa::FindRow(c, mnemonic)) return r;
+    }
+    return nullptr;
+}
+
+const isa::OpcodeRow* AnyRowFor(isa::Insn insn) {
+    for (isa::Core c : {isa::Core::k16, isa::Core::k14, isa::Core::k18}) {
+        if (const isa::OpcodeRow* r = isa::RowFor(c, insn)) return r;
+    }
+    return isa::RowFor(isa::Core::k16, isa::Insn::kNop);
 }
 
 // The fields of one record with range-checked number access.
@@ -151,9 +160,9 @@ bool ParseRecord(const std::vector<std::string_view>& f, ObjectFile& obj) {
     const Fields r{f};
     const std::string_view tag = f[0];
     int64_t a = 0, b = 0;
-    if (tag == "CORE" && f.size() == 2 && r.Num(1, 0, 16, a)) {
+    if (tag == "CORE" && f.size() == 2 && r.Num(1, 0, 18, a)) {
         obj.core = static_cast<int>(a);
-        return true;
+        return a == 0 || a == 14 || a == 16 || a == 18;
     }
     if (tag == "FILE" && f.size() == 2) {
         obj.files.push_back(UnescapeField(f[1]));
@@ -225,7 +234,7 @@ std::string SerializeObject(const ObjectFile& obj) {
     for (const ObjItem& it : obj.items) {
         out += "ITEM ";
         if (it.kind == ObjItem::kInsn)
-            out += std::string("I ") + isa::RowFor(isa::Core::k16, it.insn)->mnemonic;
+            out += std::string("I ") + AnyRowFor(it.insn)->mnemonic;
         else
             out += it.kind == ObjItem::kData ? "D -" : "R -";
         out += " " + std::to_string(it.section) + " " + std::to_string(it.offset) + " " +

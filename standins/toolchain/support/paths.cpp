@@ -37,7 +37,7 @@ int ScriptCore(const fs::path& script) {
         std::istringstream words(line);
         std::string key;
         int core = 0;
-        if (words >> key && EqualsNoCase(key, "CORE") && words >> core && (core == 14 || core == 16))
+        if (words >> key && EqualsNoCase(key, "CORE") && words >> core && (core == 14 || core == 16 || core == 18))
             return core;
     }
     return 0;

@@ -100,7 +100,7 @@ protected:
 };
 
 TEST_F(Samples, EverySampleBuildsSilentlyIntoOutput) {
-    for (const std::string name : {"Blink14", "Counter16", "FarJump", "Thermo16"}) {
+    for (const std::string name : {"Blink14", "Counter16", "FarJump", "Thermo16", "Sweep18"}) {
         host.lines.clear();
         fs::path dir = CopySample(name);
         EXPECT_EQ(Build(name), 0) << name;

@@ -188,5 +188,40 @@ TEST_F(DebugCliTest, HexAddressesRegisterNamesAndUnknownWatches) {
     EXPECT_EQ(Debug("download\nwatch nosuch\n"), 1) << out;
 }
 
+// The assembly sample of the PIC18-like chip QX8P18: its timer interrupt reaches the
+// breakpoint in the interrupt routine, steps go on from there and into the table reader.
+TEST_F(DebugCliTest, ThePic18LikeSampleStopsInItsInterruptRoutineAndSteps) {
+    if (!fs::exists(sample / "samples" / "Sweep18")) GTEST_SKIP() << "the Sweep18 sample is not installed";
+    fs::copy(sample / "samples" / "Sweep18", root.path() / "Sweep18", fs::copy_options::recursive);
+    prj = (root.path() / "Sweep18" / "Sweep18.prj").string();
+    SimTestServer sim;
+    sim.Add("emulator", "emu", "reply_us=0", sample);
+    sim.Start();
+    ASSERT_EQ(Debug("download\n"
+                    "break main.asm:21\n"
+                    "run\n"
+                    "step\n"
+                    "step\n"
+                    "break main.asm:32\n"
+                    "run\n"
+                    "next\n"
+                    "registers\n"
+                    "quit\n"),
+              0)
+        << out;
+    ExpectInOrder({"-------------------- Download Start -------------------------",
+                   "main.asm:10\t        GOTO    main",
+                   "breakpoint at main.asm:21",
+                   "main.asm:21\t        CALL    load_step",
+                   "table.asm:9\t        RLNCR   index, W",
+                   "table.asm:10\t",
+                   "breakpoint at main.asm:32",
+                   "main.asm:32\tisr:    BCLR    INTCON, TMR0IF",
+                   "main.asm:33\t        MOVR    step_lo, W",
+                   // a byte address; the interrupt's return address is on the stack; the
+                   // table reader left the high byte of the first step (0x0100)
+                   "  0000  PC         000042", "  0FF5  TABLAT     01", "  0FFC  STKPTR     01"});
+}
+
 }  // namespace
 }  // namespace qx::test

@@ -40,6 +40,18 @@ TEST(AssemblerErrors, ReportEachProblemWithFileLineAndCode) {
         {"QX2E16", "  ENDIF\n", ":1: Error[1109]"},
         {"Q6F514", "  AGOTO 0\n", ":1: Error[1103]"},
         {"Q6F514", "  MULAR 0x20\n", ":1: Error[1103]"},
+        // the PIC18-like core
+        {"QX8P18", "  AGOTO 0\n", ":1: Error[1103]"},
+        {"QX2E16", "  LDFSR 0,0\n", ":1: Error[1103]"},
+        {"QX8P18", "  RDT *x\n", ":1: Error[1101]"},
+        {"QX8P18", "  LDFSR 3,0\n", ":1: Error[1106]"},
+        {"QX8P18", "  MOVAR 0x1000\n", ":1: Error[1106]"},
+        {"QX8P18", "  ADDAR 0x20,1,2\n", ":1: Error[1106]"},
+        {"QX8P18", "  ORG 1\n", ":1: Error[1106]"},
+        {"QX8P18", "  ORG 0\n  GOTO 3\n", ":2: Error[1106]"},
+        {"QX8P18", "  ORG 0\nx: NOP\n  ORG 0x200\n  RJBZ x\n", ":4: Error[1106]"},
+        {"QX8P18", "  ORG 0\n  RGOTO 0x802\n", ":2: Error[1106]"},
+        {"QX8P18", "  CALL 0,2\n", ":1: Error[1106]"},
     };
     TempDir tmp;
     fs::create_directories(tmp.path() / "obj");
@@ -65,6 +77,17 @@ TEST(AssemblerErrors, ManyErrorsInOneFileAreAllReported) {
               "src.asm:3: Error[1104] undefined symbol 'gone'\n");
 }
 
+// The PIC18-like core's mnemonics are operations in its sources only: elsewhere a word such
+// as RCALL in column 1 is still a label.
+TEST(AssemblerErrors, MnemonicsOfThePic18LikeCoreAreLabelsOnTheOtherCores) {
+    TempDir tmp;
+    fs::create_directories(tmp.path() / "obj");
+    Write(tmp.path() / "src.asm", "rcall NOP\nsetr: GOTO rcall\n");
+    EXPECT_EQ(RunTool("qxasm.dll", AsmArgs("QX2E16", "src", "src.asm"), tmp.path()).output, "");
+    ToolRun r = RunTool("qxasm.dll", AsmArgs("QX8P18", "src", "src.asm"), tmp.path());
+    EXPECT_EQ(r.output.rfind("src.asm:1: Error[", 0), 0u) << r.output;
+}
+
 struct LinkCase {
     const char* name;
     std::vector<std::pair<const char*, const char*>> sources;  // file, text
@@ -86,6 +109,12 @@ TEST(LinkerErrors, ReportEachProblemAndLeaveNoImage) {
         {"corrupt library", {{"a.asm", "  NOP\n"}}, "QX2E16", {"bad.A"}, "bad.A:0: Error[2005]"},
         {"missing input", {{"a.asm", "  NOP\n"}}, "QX2E16", {"none.o"}, "none.o:0: Error[2005]"},
         {"wrong core", {{"a.asm", "  NOP\n"}}, "QX2E16", {"-s14"}, "obj/a.o:0: Error[2010]"},
+        // the PIC18-like core: a relative branch out of reach and an odd target known at the link
+        {"branch reach", {{"a.asm", "  EXTERN far\n  RJBZ far\n"}, {"b.asm", "  GLOBAL far\n  ORG 0x1000\nfar: NOP\n"}},
+         "QX8P18", {}, "a.asm:2: Error[2008]"},
+        {"odd target", {{"a.asm", "  EXTERN far\n  CALL far+1\n"}, {"b.asm", "  GLOBAL far\n  ORG 0x1000\nfar: NOP\n"}},
+         "QX8P18", {}, "a.asm:2: Error[2008]"},
+        {"core 18 object, 16 chip", {{"a.asm", "  NOP\n"}}, "QX8P18", {"-s16"}, "obj/a.o:0: Error[2010]"},
     };
     for (const LinkCase& c : cases) {
         TempDir tmp;
@@ -104,6 +133,7 @@ TEST(LinkerErrors, ReportEachProblemAndLeaveNoImage) {
         std::string device = c.device;
         for (const std::string& e : c.extra_inputs) {
             if (e == "-s14") device = "Q6F514";
+            else if (e == "-s16") device = "QX2E16";
             else args.push_back(e);
         }
         args.insert(args.end(), {"-o", "output\\P", "-s", (ToolchainFolder() / "lkr" / (device + ".lkr")).string()});

@@ -20,13 +20,15 @@ struct Sample {
     const char* name;
     const char* device;
     std::vector<std::string> sources;
-    const char* library;
+    const char* library;  // null: the project lists no library
+    uint32_t scale = 1;   // 2: the PIC18-like core, whose tools show byte addresses
 };
 
 const Sample kSamples[] = {
     {"Blink14", "Q6F514", {"main.asm", "delay.asm"}, "MathLib14.A"},
     {"Counter16", "QX2E16", {"main.asm", "table.asm"}, "MathLib16.A"},
     {"FarJump", "QX8K16", {"main.asm", "far.asm"}, "MathLib16.A"},
+    {"Sweep18", "QX8P18", {"main.asm", "table.asm"}, nullptr, 2},
 };
 
 std::vector<std::string> Lines(const fs::path& p) {
@@ -77,7 +79,7 @@ public:
     }
 
     void Build() {
-        BuildLibrary();
+        if (s_.library) BuildLibrary();
         std::vector<std::string> link{"-m", "-c"};
         for (const std::string& src : s_.sources) {
             const std::string stem = src.substr(0, src.size() - 4);
@@ -86,7 +88,7 @@ public:
             ASSERT_EQ(r.exit_status, 0);
             link.push_back("obj\\" + stem + ".o");
         }
-        link.push_back(s_.library);
+        if (s_.library) link.push_back(s_.library);
         link.insert(link.end(), {"-o", "output\\" + std::string(s_.name), "-s",
                                  (ToolchainFolder() / "lkr" / (std::string(s_.device) + ".lkr")).string()});
         ToolRun r = RunTool("qxlink.dll", link, dir_);
@@ -127,7 +129,7 @@ TEST_P(SamplesTest, BuildsAndReadsBackLikeTheIde) {
         }
     }
 
-    const boost::regex jump(R"(([0-9a-fA-F]{6})\s+[0-9a-fA-F]{4}\s+(goto|call)\s+0[xX]*[A-Fa-f0-9]*\s+([\d\D]+))");
+    const boost::regex jump(R"(([0-9a-fA-F]{6})\s+[0-9a-fA-F]{4}\s+(goto|call)\s+0[xX]*[A-Fa-f0-9]*(?:,\d)?\s+([\d\D]+))");
     const boost::regex insn(R"(([0-9a-fA-F]{6})\s+([0-9a-fA-F]{4})\s+(\w+)\s+[\d\D]+)");
     const boost::regex with_arg(R"(([0-9a-fA-F]{6})\s+([0-9a-fA-F]{4})\s+(\w+\s+0x[0-9a-fA-F]+)\s+[\d\D]+)");
     int jumps = 0, insns = 0;
@@ -135,7 +137,7 @@ TEST_P(SamplesTest, BuildsAndReadsBackLikeTheIde) {
         boost::smatch m;
         if (!boost::regex_match(line, m, insn)) continue;
         ++insns;
-        const uint32_t addr = std::stoul(m[1].str(), nullptr, 16);
+        const uint32_t addr = std::stoul(m[1].str(), nullptr, 16) / s.scale;  // word address
         const unsigned word = std::stoul(m[2].str(), nullptr, 16);
         EXPECT_EQ(image->ByteAt(addr * 2) | (image->ByteAt(addr * 2 + 1) << 8), word) << line;
         if (boost::regex_match(line, m, jump)) {
@@ -148,9 +150,13 @@ TEST_P(SamplesTest, BuildsAndReadsBackLikeTheIde) {
             std::string target;
             rest >> target;
             ASSERT_TRUE(symbols.count(target)) << target;
-            EXPECT_EQ(addr < 0x2000, symbols[target] < 0x2000) << line;
-            EXPECT_NE(line.find("0x" + ([&] { std::ostringstream h; h << std::hex << symbols[target]; return h.str(); })()),
-                      std::string::npos) << line;
+            const long target_word = symbols[target] / static_cast<long>(s.scale);  // labels are byte addresses on 18
+            EXPECT_EQ(addr < 0x2000, target_word < 0x2000) << line;
+            std::ostringstream h;
+            h << std::hex << target_word;
+            std::string text = h.str();
+            if (s.scale == 2) for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            EXPECT_NE(line.find("0x" + text), std::string::npos) << line;
             ++jumps;
         }
         if (line.find(',') == std::string::npos && line.find("0x") != std::string::npos &&
@@ -177,7 +183,7 @@ TEST_P(SamplesTest, BuildsAndReadsBackLikeTheIde) {
         if (fs::path(path).is_absolute()) continue;  // QX.INC from the tool chain
         const auto src = Lines(build.dir() / path);
         ASSERT_LE(line, src.size()) << dump[i];
-        EXPECT_TRUE(image->Has(std::stoul(address, nullptr, 16) * 2)) << dump[i];
+        EXPECT_TRUE(image->Has(std::stoul(address, nullptr, 16) * 2 / s.scale)) << dump[i];
         ++entries;
     }
     EXPECT_GT(entries, 10);

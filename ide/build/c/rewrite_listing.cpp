@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "common/platform/text_lines.h"
 #include "common/text/text.h"
 #include "ide/build/c/translate_instruction.h"
 
@@ -88,20 +89,6 @@ bool EndsCLine(std::string_view line, std::string_view name) {
     return line.size() > c.i + 1 && line.back() == ':';
 }
 
-std::vector<std::string_view> SplitText(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 // Byte addresses of db/dw data ("  64  000800  00  db 0"); a dw covers two.
 std::unordered_set<uint32_t> DataAddresses(const std::vector<std::string_view>& lines) {
     std::unordered_set<uint32_t> data;
@@ -158,7 +145,7 @@ Result<std::vector<HexRecord>> ReadRecords(std::string_view hex) {
     std::vector<HexRecord> records;
     bool ended = false;
     int number = 0;
-    for (std::string_view line : SplitText(hex)) {
+    for (std::string_view line : SplitLineViews(hex)) {
         ++number;
         if (line.empty() && !ended) continue;
         if (ended) {
@@ -202,7 +189,7 @@ std::string WriteRecord(const HexRecord& r) {
 }  // namespace
 
 Result<RewrittenBuild> RewriteListing(std::string_view listing, std::string_view hex, const std::vector<CSource>& sources) {
-    std::vector<std::string_view> lines = SplitText(listing);
+    std::vector<std::string_view> lines = SplitLineViews(listing);
     bool complete = false;
     for (std::string_view line : lines) complete = complete || line.substr(0, 12) == "Symbol Table";
     if (!complete) return Result<RewrittenBuild>::Fail(Text("build.listing_cut"));
@@ -217,7 +204,7 @@ Result<RewrittenBuild> RewriteListing(std::string_view listing, std::string_view
         out.listing += "---- " + source.path + " ----------------------------------------------------------------------\n";
         auto markers = MarkerIndex(lines, name);
         int number = 0;
-        for (std::string_view text : SplitText(source.text)) {
+        for (std::string_view text : SplitLineViews(source.text)) {
             ++number;
             out.listing += std::to_string(number) + ":\t\t\t\t" + std::string(text) + "\n";
             auto marker = markers.find(number);

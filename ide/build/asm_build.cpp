@@ -42,14 +42,6 @@ int CCodeGenerator::AssembleSource(const std::string& source) {
     return 0;
 }
 
-// C sources are built by the C tool chains, which this tool set does not carry yet: the
-// source is reported as an error so that no build of a C project claims success.
-int CCodeGenerator::CompileCSource(const std::string& source) {
-    Show(TextF("build.c_not_built", source.c_str()));
-    ++ErrorCount;
-    return 0;
-}
-
 std::string CCodeGenerator::ObjectList() const {
     return MakeObjectList(in_.sources, in_.projectDir, ToolChainOf(in_));
 }
@@ -77,6 +69,7 @@ int CCodeGenerator::RunLinkLine(std::string line, const std::string& program, bo
 }
 
 int CCodeGenerator::Link() {
+    if (ToolChainOf(in_) == ToolChain::Xc8Pic18 || ToolChainOf(in_) == ToolChain::Xc8Pic14) return LinkXc8();
     std::string objects = ObjectList();
     std::string script = ToolPath(tool_, "lkr/" + in_.deviceName + ".lkr");
     std::error_code ec;
@@ -95,6 +88,7 @@ int CCodeGenerator::Link() {
 }
 
 int CCodeGenerator::CreateLibrary() {
+    if (ToolChainOf(in_) == ToolChain::Xc8Pic18 || ToolChainOf(in_) == ToolChain::Xc8Pic14) return CreateXc8Library();
     std::string objects = ObjectList();
     std::string line, program;
     if (CountObjectEntries(in_.sources, ToolChainOf(in_)) >= 2) {

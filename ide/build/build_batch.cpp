@@ -76,6 +76,7 @@ void CCodeGenerator::StoreToolOutput(const BatchCommand& cmd, bool cut) {
 BatchRun CCodeGenerator::RunBuildBatch(const std::string& line, BatchKind kind, const std::string& program) {
     const fs::path& dir = in_.projectDir;
     toolOutput_.clear();
+    timedOut_ = false;
     if (Status written = WriteRecord(dir / "obj" / "Build.bat", line, kind); !written) {
         CountBuildError(written.message());
         return BatchRun::WriteFailed;
@@ -102,6 +103,7 @@ BatchRun CCodeGenerator::RunBuildBatch(const std::string& line, BatchKind kind, 
         Box(Text("build.cant_launch"));
         return BatchRun::NotEnded;
     }
+    timedOut_ = run.outcome == ProcessOutcome::TimedOut;
     toolOutput_ = std::move(run.output);
     StoreToolOutput(*cmd, run.outputCut);
     return run.ended() ? BatchRun::Ended : BatchRun::NotEnded;

@@ -104,6 +104,11 @@ private:
     void CountBuildError(const std::string& line);
     int AssembleSource(const std::string& source);
     int CompileCSource(const std::string& source);
+    Result<std::string> Xc8Program() const;
+    int LinkXc8();
+    int CreateXc8Library();
+    int RewriteXc8Pic18();
+    void CountTimeOut(const std::string& program, BatchKind kind);
     std::string ObjectList() const;
     int RunLinkLine(std::string line, const std::string& program, bool needImage);
 
@@ -113,6 +118,7 @@ private:
     fs::path tool_;     // {T}
     fs::path private_;  // the build's own folder that holds {T}, removed by Finish()
     std::string toolOutput_;  // what the last run printed
+    bool timedOut_ = false;   // the last run was stopped at its time limit
 };
 
 }  // namespace qx

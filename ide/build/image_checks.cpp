@@ -73,6 +73,7 @@ RecordCheck CheckRecord(const std::string& line, uint32_t& upper, const std::vec
 }  // namespace
 
 int CCodeGenerator::DumpDebugInfo() {
+    if (ToolChainOf(in_) == ToolChain::Xc8Pic18) return RewriteXc8Pic18();
     std::string object = "output/" + in_.projectName + ".cof";
     std::string dump = "output/" + in_.projectName + ".cofv";
     std::string tool = ToolPath(tool_, "bina/qxvo.dll");

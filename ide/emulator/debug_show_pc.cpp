@@ -9,6 +9,15 @@ constexpr uint8_t kChipSeriesWithHighReset = 0x22;  // also resets to 0x3FFC (th
 constexpr uint32_t kHighResetAddress = 0x3FFC;
 constexpr uint8_t kCTypeXc8Pic18 = 3;
 
+// A chip whose configuration words select no reset vector starts at address 0.
+bool IsResetOf(const CDevice& device, uint32_t pc) {
+    if (device.IsResetAddress(pc)) return true;
+    for (const auto& word : device.option.words)
+        for (const auto& item : word.items)
+            if (item.resetBit == 1) return false;
+    return pc == 0;
+}
+
 }  // namespace
 
 bool DebugSession::IsCProject() const { return project_.Settings().projectType == kCProject; }
@@ -64,7 +73,7 @@ void DebugSession::ShowNoSourceLine(uint32_t pc) {
 // XC8 PIC18-mode code: the reset addresses that the chip's configuration selects run on to
 // main; other code is shown in the project's listing.
 void DebugSession::ShowResetOrListing(uint32_t pc) {
-    if (project_.Device().IsResetAddress(pc)) {
+    if (IsResetOf(project_.Device(), pc)) {
         RunToMain();
         return;
     }

@@ -178,13 +178,19 @@ int Link(const Xc8Invocation& inv, const Toolset& t, Reporter& rep) {
     auto lst = ReadFileBytes(dir / "out.lst");
     auto mapText = ReadFileBytes(dir / "out.map");
     if (!lst || !mapText) return rep.Error(kNoTools, "the linker left no listing or map"), 1;
-    ListingInput li{inv.core, inv.chip, ReadGplinkListing(*lst), ReadGplinkMap(*mapText), listed, {}};
-    if (inv.core == 14) {
+    ListingInput li{inv.core, inv.chip, ReadGplinkListing(*lst), ReadGplinkMap(*mapText), listed, {}, {}};
+    {
         auto image = ReadIntelHexFile(dir / "out.hex");
         if (!image) return rep.Error(kNoTools, image.message()), 1;
-        for (const auto& [start, bytes] : image->segments())
-            for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-                li.words[static_cast<uint32_t>((start + i) / 2)] = static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8);
+        for (const auto& [start, bytes] : image->segments()) {
+            if (inv.core == 14) {
+                for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+                    li.words[static_cast<uint32_t>((start + i) / 2)] = static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8);
+            } else {
+                for (size_t i = 0; i < bytes.size() && start + i < 0x10000; ++i)
+                    li.bytes[static_cast<uint32_t>(start + i)] = bytes[i];
+            }
+        }
     }
     listed.push_back({"sfr.asm", (t.headers / (inv.core == 16 ? "qx_sfr16.c" : "qx_sfr14.c")).string()});
     li.modules = listed;

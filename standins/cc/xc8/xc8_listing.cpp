@@ -31,6 +31,7 @@ public:
     ListingOutput Run();
 
 private:
+    void RomData();
     void Plain(const std::string& text) { Line(std::string(27, ' ') + text); }
     void Header(const std::string& text) {
         char head[16];
@@ -333,6 +334,29 @@ void Writer::LibraryCode() {
     }
 }
 
+// PIC18: the initial values of initialised data and their copy table (gplink's ".cinit" and
+// the "_i" sections) are program-memory data, listed as db lines as XC8 lists its idata psect,
+// so that nothing reads them as instructions.
+void Writer::RomData() {
+    bool shown = false;
+    for (const auto& sec : in_.map.sections) {
+        bool romCopy = sec.name == ".cinit" || (sec.name.size() > 2 && sec.name.substr(sec.name.size() - 2) == "_i");
+        if (!sec.program || !romCopy) continue;
+        for (uint32_t a = sec.address; a < sec.address + sec.bytes; ++a) {
+            auto it = in_.bytes.find(a);
+            if (it == in_.bytes.end()) continue;
+            if (!shown) {
+                Plain("");
+                Plain("\tpsect\tidataCOMRAM");
+                shown = true;
+            }
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%02X                 \tdb\t%u", it->second, it->second);
+            Line(Address(a) + "  " + buf);
+        }
+    }
+}
+
 ListingOutput Writer::Run() {
     out_.text = "\n\nQX XC8 stand-in (SDCC " "4.2.0" " + gputils) Macro Assembler listing\n\n";
     Plain("\tprocessor\t" + in_.chip);
@@ -344,6 +368,7 @@ ListingOutput Writer::Run() {
     }
     EndFunction();
     if (in_.core == 14) LibraryCode();
+    if (in_.core == 16) RomData();
     if (in_.core == 14) {
         auto w = byName_.find("WSAVE");
         out_.btemp = w != byName_.end() ? w->second : 0x7E;

@@ -26,6 +26,7 @@ struct ListingInput {
     GpMap map;
     std::vector<ListedModule> modules;
     std::map<uint32_t, uint16_t> words;  // PIC14: the linked image by word address
+    std::map<uint32_t, uint8_t> bytes;   // PIC18: the linked image by byte address (below 64 KiB)
 };
 
 // A code function of the program as the listing found it (also used for the map).

@@ -252,5 +252,43 @@ TEST_F(Samples, AssemblerErrorsAreClickableAndCounted) {
     EXPECT_THAT(Lines().back(), HasSubstr("\"COUNTER16\" - 1 Error(s)"));
 }
 
+
+// The C sample on the type-3 chip: XC8 (the stand-in) compiles and links, the build rewrites
+// listing and image into family code and writes the dump the debugger reads.
+class CSamples : public Samples {
+protected:
+    void SetUp() override {
+        Samples::SetUp();
+        if (IsSkipped()) return;
+        if (!fs::exists(kSample.parent_path() / "toolchain-stage" / "mcu" / "sdcc" / "bin" / "sdcc"))
+            GTEST_SKIP() << "SDCC is not staged beside " << kSample << " (run scripts/setup.sh, then build)";
+    }
+};
+
+TEST_F(CSamples, CTimer18BuildsIntoFamilyOutput) {
+    fs::path dir = CopySample("CTimer");
+    ASSERT_EQ(Build("CTimer18", dir), 0) << ::testing::PrintToString(Lines());
+    EXPECT_THAT(Lines(), Contains(HasSubstr("\"CTIMER18\" - 0 Error(s)")));
+    EXPECT_THAT(Lines(), Contains(HasSubstr("Data space")));  // the memory summary
+    for (const char* ext : {".hex", ".lst", ".cofv", ".map", ".sdb", ".QXP"})
+        EXPECT_TRUE(fs::exists(dir / "output" / (std::string("CTimer18") + ext))) << ext;
+    std::string dump = ReadText(dir / "output" / "CTimer18.cofv");
+    EXPECT_THAT(dump, HasSubstr("Line Number Table"));
+    EXPECT_THAT(dump, HasSubstr((dir / "main.c").string()));
+    std::string listing = ReadText(dir / "output" / "CTimer18.lst");
+    EXPECT_THAT(listing, HasSubstr("---- " + (dir / "timer.c").string()));
+    EXPECT_TRUE(fs::is_empty(dir / "lnk"));
+}
+
+TEST_F(CSamples, ACSyntaxErrorIsCountedAndLeavesNoImage) {
+    fs::path dir = CopySample("CTimer");
+    Replace(dir / "main.c", "quotient = checksum / 10;", "quotient = checksum / ;");
+    EXPECT_GT(Build("CTimer18", dir), 0);
+    EXPECT_THAT(Lines(), Contains(HasSubstr("main.c")));
+    EXPECT_THAT(Lines().back(), ::testing::Not(HasSubstr("- 0 Error(s)")));
+    EXPECT_FALSE(fs::exists(dir / "output" / "CTimer18.hex"));
+    EXPECT_FALSE(fs::exists(dir / "output" / "CTimer18.lst"));
+}
+
 }  // namespace
 }  // namespace qx::test

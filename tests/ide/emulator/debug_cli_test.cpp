@@ -223,5 +223,20 @@ TEST_F(DebugCliTest, ThePic18LikeSampleStopsInItsInterruptRoutineAndSteps) {
                    "  0000  PC         000042", "  0FF5  TABLAT     01", "  0FFC  STKPTR     01"});
 }
 
+// The C sample on the type-3 chip: built by XC8 (the stand-in), downloaded, run on to main and
+// stepped by C lines on the simulated PIC18-like core.
+TEST_F(DebugCliTest, CTimer18StepsByCLines) {
+    if (!fs::exists(sample.parent_path() / "toolchain-stage" / "mcu" / "sdcc" / "bin" / "sdcc"))
+        GTEST_SKIP() << "SDCC is not staged (run scripts/setup.sh, then build)";
+    fs::copy(sample / "samples" / "CTimer", root.path() / "CTimer", fs::copy_options::recursive);
+    prj = (root.path() / "CTimer" / "CTimer18.prj").string();
+    SimTestServer sim;
+    sim.Add("emulator", "emu", "reply_us=0", sample);
+    sim.Start();
+    EXPECT_EQ(Debug("download\nnext\nnext\nnext\nwatch level\nquit\n"), 0) << out;
+    ExpectInOrder({"-------------------- Download Start -------------------------", "main.c:", "main.c:",
+                   "level = 3"});
+}
+
 }  // namespace
 }  // namespace qx::test

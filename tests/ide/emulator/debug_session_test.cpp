@@ -382,6 +382,9 @@ protected:
 };
 
 TEST_F(Xc8DebugSessionTest, CodeWithoutLineShowsTheListingLine) {
+    stru_ItemInfo& item = project.Device().option.words.at(0).items.at(0);
+    item.resetBit = 1;  // the chip resets to 0x100, so address 0 is code without a line
+    for (stru_ItemDetailInfo& choice : item.details) choice.resetType = 0, choice.resetVal = 0x100;
     Serve();
     Download();
     EXPECT_EQ(ui.listing, (EditorLine{listing.string(), 1}));
@@ -389,6 +392,13 @@ TEST_F(Xc8DebugSessionTest, CodeWithoutLineShowsTheListingLine) {
     EXPECT_EQ(ui.TimerPeriod(kRefreshTimer), kRefreshDelayMs);
     session->Stop();  // leaving debugging closes the listing
     EXPECT_FALSE(ui.ActiveEditor());
+}
+
+TEST_F(Xc8DebugSessionTest, AChipWithoutAResetVectorOptionRunsOnToMainFromZero) {
+    Serve();
+    Download();
+    EXPECT_EQ(Current(), At("main.asm", "CLRR    counter"));
+    EXPECT_FALSE(ui.listing);
 }
 
 TEST_F(Xc8DebugSessionTest, AResetAddressOfTheConfigurationRunsOnToMain) {

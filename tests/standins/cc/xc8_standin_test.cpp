@@ -276,15 +276,16 @@ TEST_F(Xc8StandIn, Pic18SampleLoadsIntoTheDebugger) {
     for (const char* ext : {".hex", ".sdb", ".map"}) fs::copy_file(dir_ / "lnk" / (std::string("CTimer18") + ext), dir_ / "output" / (std::string("CTimer18") + ext));
     const boost::regex end(R"(\s+[0-9]+\s+[0-9a-fA-F]+[']?\s+(__end_of_)[\d\D]+:.*)");
     const std::string listing = ReadAll(dir_ / "lnk/CTimer18.lst");
-    // The constant table is data word by word (16 bytes: 8 "dw" lines), as the PIC18 rewrite
-    // must leave it untranslated.
+    // The constant table is data word by word (16 bytes: 8 "dw" lines), and the initial values
+    // with their copy table are data byte by byte (4 + 14 "db" lines), as the PIC18 rewrite must
+    // leave them untranslated.
     const boost::regex data(R"(\s+[0-9]+\s+([0-9a-fA-F]{6})\s+[0-9a-fA-F]+\s+(db|dw).*)");
     int ends = 0, dataWords = 0;
     for (const std::string& line : Lines(listing)) {
         ends += boost::regex_match(line, end);
         dataWords += boost::regex_match(line, data);
     }
-    EXPECT_EQ(dataWords, 8);
+    EXPECT_EQ(dataWords, 8 + 4 + 14);
     std::map<int, uint32_t> first;
     std::string dump = test::Xc8Pic18LineDump(listing, "main.c", first);
     EXPECT_GE(ends, 2);

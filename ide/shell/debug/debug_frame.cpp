@@ -44,8 +44,17 @@ CDebugFrame::CDebugFrame(CMainFrame& frame) : frame_(frame) {
     hoverWatch_ = std::make_unique<WatchView>(*emu_, project.Device());
     for (int id : {kPollTimer, kRefreshTimer})
         connect(&timers_[Index(id)], &QTimer::timeout, this, [this, id] { Tick(id); });
-    CreatePanes();
+    // The panes are made when a debug view first comes into sight: most runs never debug, and
+    // their grids and headers were a third of the IDE's start-up.
+    for (QDockWidget* dock : frame_.debugDocks_)
+        connect(dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+            if (visible) EnsurePanes();
+        });
     ConnectCommands();
+}
+
+void CDebugFrame::EnsurePanes() {
+    if (!memoryPane_) CreatePanes();
 }
 
 void CDebugFrame::Tick(int id) {
@@ -138,7 +147,7 @@ void CDebugFrame::ConnectCommands() {
     on(ID_HEX_DISPLAY, [this](bool on) {
         views_->Watch().SetHexDisplay(on);
         if (session_->State() == DebugState::Debug) RefreshViews(kRefreshWatch);
-        else watchPane_->Fill();
+        else if (watchPane_) watchPane_->Fill();
     });
     for (const ViewCommand& v : kViewCommands) {
         frame_.action(v.id)->setCheckable(true);
@@ -202,7 +211,7 @@ void CDebugFrame::DeviceMaybeChanged() {
     deviceKey_ = key;
     if (session_->State() != DebugState::Edit) session_->Stop();
     views_->Reset();
-    memoryPane_->Rebuild();
+    if (memoryPane_) memoryPane_->Rebuild();
     FillPanes();
     RefreshStatusBar();
 }
@@ -244,7 +253,7 @@ bool CDebugFrame::RunChipOperation(ChipOperation op) {
     bool ok = runner.Run(op, session_->EmulatorBreakpoints());
     if (ok && op == ChipOperation::Download) {
         views_->Reset();
-        memoryPane_->Rebuild();
+        if (memoryPane_) memoryPane_->Rebuild();
         views_->Watch().SetSymbols(&tables_->Symbols(), ToolChainOf(MakeBuildInputs(frame_.project())));
         hoverWatch_->SetSymbols(&tables_->Symbols(), ToolChainOf(MakeBuildInputs(frame_.project())));
         session_->EnterAfterDownload(before == DebugState::Running ? DebugState::Debug : before);
@@ -309,6 +318,7 @@ int CDebugFrame::SaveEepromData(const fs::path& path) {
 int CDebugFrame::OpenEepromData(const fs::path& path) {
     if (session_->State() != DebugState::Debug) return kViewRefused;
     int rc = views_->OpenEeprom(path);
+    EnsurePanes();
     memoryPane_->ReadVisible();
     FillPanes();
     return rc;

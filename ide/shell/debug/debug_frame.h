@@ -88,6 +88,7 @@ private:
     static std::size_t Index(int id) { return id == kRefreshTimer ? 1 : 0; }
     CIDEView* ViewOf(const std::string& path) const;
     void CreatePanes();
+    void EnsurePanes();
     void ConnectCommands();
     void Download();
     void BreakpointDialog();

@@ -120,6 +120,7 @@ void CDebugFrame::RefreshViews(uint32_t request) {
     DebugViewSet shown = DebugViewsShown();
     views_->visible = {shown.registers, shown.stack, shown.memory, shown.watch};
     uint32_t bits = ExpandRefreshRequest(request);
+    if (shown.registers || shown.stack || shown.memory || shown.watch) EnsurePanes();
     // The memory pane reads the rows it shows.
     if (bits & kRefreshMemory && shown.memory) memoryPane_->ReadVisible();
     views_->Refresh(bits & ~kRefreshMemory);
@@ -129,6 +130,7 @@ void CDebugFrame::RefreshViews(uint32_t request) {
 
 void CDebugFrame::FillPanes() {
     DebugViewSet shown = DebugViewsShown();
+    if (shown.registers || shown.stack || shown.memory || shown.watch) EnsurePanes();
     if (shown.registers) registerPane_->Fill();
     if (shown.stack) stackPane_->Fill();
     if (shown.memory) memoryPane_->Fill();
@@ -160,6 +162,7 @@ DebugViewSet CDebugFrame::DebugViewsShown() const {
 void CDebugFrame::ShowDebugViews(const DebugViewSet& views) {
     const auto& docks = frame_.debugDocks_;
     const bool want[] = {views.memory, views.registers, views.stack, views.watch};
+    if (views.memory || views.registers || views.stack || views.watch) EnsurePanes();
     for (std::size_t i = 0; i < docks.size(); ++i) docks[i]->setVisible(want[i]);
 }
 

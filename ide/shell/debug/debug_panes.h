@@ -59,6 +59,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     MemoryGrid Shown() const;
@@ -67,6 +68,7 @@ private:
     DebugViews& views_;
     std::array<QTableWidget*, kMemoryGrids> tables_{};
     bool filling_ = false;
+    bool stale_ = false;  // the grids wait for the pane to be shown
 };
 
 class CWatchPane : public QTabWidget {

@@ -42,7 +42,14 @@ CMemoryPane::CMemoryPane(DebugViews& views, QWidget* parent) : QTabWidget(parent
     Rebuild();
 }
 
+// A hidden pane only notes that its grids are out of date: laying out the address headers of
+// every row is most of what the IDE would otherwise spend at start-up and on a chip change.
 void CMemoryPane::Rebuild() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
     filling_ = true;
     clear();
     MemoryView& memory = views_.Memory();
@@ -69,6 +76,11 @@ MemoryGrid CMemoryPane::Shown() const {
     for (MemoryGrid grid : {MemoryGrid::Code, MemoryGrid::Data, MemoryGrid::Eeprom})
         if (currentWidget() == tables_[static_cast<std::size_t>(grid)]) return grid;
     return MemoryGrid::Code;
+}
+
+void CMemoryPane::showEvent(QShowEvent* event) {
+    if (stale_) Rebuild();
+    QTabWidget::showEvent(event);
 }
 
 void CMemoryPane::resizeEvent(QResizeEvent* event) {

@@ -201,7 +201,7 @@ void CCodeGenerator::CleanOutputFolder() {
 // carry the "mcu" folder. Finish() removes the whole folder again.
 Status CCodeGenerator::UnpackToolChain() {
     auto archive = FindCaseInsensitive(install_, "mcu.packet");
-    if (!archive) return Status::Fail("");
+    if (!archive) return Status::Fail(TextF("build.no_archive", install_.c_str()));
     fs::path docs = ToolChainFolder().parent_path();
     std::error_code ec;
     fs::create_directories(docs, ec);  // a user without a documents folder yet

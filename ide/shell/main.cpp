@@ -10,6 +10,7 @@
 //   --watch NAME    with --debug-session: a name for the watch view (repeatable)
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QLibraryInfo>
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     parser.addOptions({installOpt, shotOpt, buildOpt, timeOpt, debugOpt, watchOpt});
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("projects or source files to open"));
     parser.process(app);
-    QString install = parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath();
+    // Absolute: opening a project makes its folder the current one.
+    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath()).absolutePath();
 
     qx::CIDEApp ideApp(install.toStdString());
     qx::QtHost startupHost;
@@ -106,7 +108,7 @@ int main(int argc, char** argv) {
     if (ideApp.restartRequested()) {
         // The restart opens the project that was open at the switch, not the files of the first start.
         QStringList args;
-        if (parser.isSet(installOpt)) args << QStringLiteral("--install") << parser.value(installOpt);
+        if (parser.isSet(installOpt)) args << QStringLiteral("--install") << install;
         if (!ideApp.reopenAfterRestart().empty()) args << QString::fromStdString(ideApp.reopenAfterRestart());
         QProcess::startDetached(QCoreApplication::applicationFilePath(), args);
     }

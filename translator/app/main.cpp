@@ -7,6 +7,7 @@
 //                   and quit (the start-up benchmark)
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QProcess>
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
     parser.addOptions({installOpt, shotOpt, timeOpt});
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("burn file to open"));
     parser.process(app);
-    QString install = parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath();
+    // Absolute: opening a project makes its folder the current one.
+    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath()).absolutePath();
 
     qx::TranslatorApp trApp(install.toStdString());
     qx::QtHost startupHost;

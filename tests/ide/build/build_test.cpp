@@ -77,7 +77,8 @@ TEST_F(Build, MissingPacketStopsAfterCleaningOutput) {
     WriteFile(project / "obj" / "old.o", "x");
     CCodeGenerator gen(host, install);
     EXPECT_EQ(gen.Build(Inputs({Source("main.asm", "")}), BuildMode::ProgramBuild), -1);
-    EXPECT_THAT(Lines(), ElementsAre("---------------- Project: demo ----------------", "Missing compilation library file!"));
+    EXPECT_THAT(Lines(), ElementsAre("---------------- Project: demo ----------------", "Missing compilation library file!",
+                                     install.string() + " holds no mcu.packet."));
     std::vector<std::string> left;
     for (const auto& e : fs::directory_iterator(project / "output")) left.push_back(e.path().filename().string());
     std::sort(left.begin(), left.end());

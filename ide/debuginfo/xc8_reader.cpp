@@ -39,6 +39,30 @@ void AddFunction(std::vector<stru_FunctionInfo>& functions, std::unordered_set<s
     functions.push_back(std::move(f));
 }
 
+// A function's type is "(" and its return type, after qualifier letters ("II(" for an interrupt
+// function); a pointer to a function starts with "*" and stays a variable.
+bool IsFunctionType(std::string_view type) {
+    std::size_t i = 0;
+    while (i < type.size() && type[i] >= 'A' && type[i] <= 'Z') ++i;
+    return i < type.size() && type[i] == '(';
+}
+
+// XC8 up to 1.34 cuts the names of the map's function list to this width.
+constexpr std::size_t kMapNameWidth = 15;
+
+void MendFromSymbols(stru_FunctionInfo& f, const Xc8MapIndex& index) {
+    if (f.name.size() == kMapNameWidth) {
+        std::string full = index.Complete(f.name, f.start);
+        if (!full.empty()) f.name = std::move(full);
+    }
+    const Xc8MapIndex::Entry* end = index.FindEntry("__end_of" + f.name);
+    if (!end || (end->address >= f.start && end->address <= f.end + 2)) return;
+    auto body = index.Find("__p" + end->section);
+    if (!body || *body >= end->address) return;
+    f.start = *body;
+    f.end = end->address >= *body + 2 ? end->address - 2 : *body;
+}
+
 }  // namespace
 
 Xc8MapIndex::Xc8MapIndex(std::string_view map) {
@@ -48,14 +72,28 @@ Xc8MapIndex::Xc8MapIndex(std::string_view map) {
         if (f.size() < 3) continue;
         std::size_t digits = f[2].find_first_not_of("0123456789abcdefABCDEF");
         auto address = ParseHex(f[2].substr(0, digits));
-        if (address) addresses_.emplace(std::string(f[0]), *address);
+        if (address) entries_.emplace(std::string(f[0]), Entry{*address, std::string(f[1])});
     }
 }
 
+const Xc8MapIndex::Entry* Xc8MapIndex::FindEntry(const std::string& name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() ? nullptr : &it->second;
+}
+
 std::optional<uint32_t> Xc8MapIndex::Find(const std::string& name) const {
-    auto it = addresses_.find(name);
-    if (it == addresses_.end()) return std::nullopt;
-    return it->second;
+    const Entry* e = FindEntry(name);
+    if (!e) return std::nullopt;
+    return e->address;
+}
+
+std::string Xc8MapIndex::Complete(const std::string& prefix, uint32_t address) const {
+    std::string best;
+    for (const auto& [name, e] : entries_) {
+        if (e.address != address || name.compare(0, prefix.size(), prefix) != 0) continue;
+        if (best.empty() || name.size() < best.size() || (name.size() == best.size() && name < best)) best = name;
+    }
+    return best;
 }
 
 void ReadSdbSymbols(std::string_view sdb, const Xc8MapIndex& map, SymbolTable& symbols) {
@@ -65,7 +103,7 @@ void ReadSdbSymbols(std::string_view sdb, const Xc8MapIndex& map, SymbolTable& s
     for (std::string_view line : Lines(sdb)) {
         if (line.find("[v") == std::string_view::npos || !SearchLine(line, m, kVariable)) continue;
         std::string name = m[1].str(), type = m[3].str(), placement = m[7].str();
-        if (type.empty() || type[0] == '(' || type.rfind("C[", 0) == 0) continue;
+        if (type.empty() || IsFunctionType(type) || type.rfind("C[", 0) == 0) continue;
         auto size = ParseDecimal(m[6].str());
         auto address = map.Find(name);
         if (!address && placement.size() > 1 && placement[0] == '@') address = ParseDecimal(placement.substr(1));
@@ -93,6 +131,7 @@ std::vector<stru_FunctionInfo> ReadXc8Functions(std::string_view map, std::optio
     static const boost::regex kCode(R"(\s+(\S+)\s+(CODE)\s+([0-9a-fA-F]{4})\s+[a-f0-9A-F]{4}\s+([0-9]+))");
     std::vector<stru_FunctionInfo> functions;
     std::unordered_set<std::string> seen;
+    const Xc8MapIndex index(map);
     ForEachMatch(map, kCode, [&](const SvMatch& m) {
         auto start = ParseHex(m[3].str());
         auto size = ParseDecimal(m[4].str());
@@ -101,6 +140,7 @@ std::vector<stru_FunctionInfo> ReadXc8Functions(std::string_view map, std::optio
         f.name = m[1].str();
         f.start = *start;
         f.end = *size >= 2 ? *start + *size - 2 : *start;
+        MendFromSymbols(f, index);
         AddFunction(functions, seen, std::move(f), mainAddress);
     });
     return functions;

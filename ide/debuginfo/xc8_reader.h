@@ -17,15 +17,23 @@
 
 namespace qx::debuginfo {
 
-// Name -> address of the map lines "name section address" (address hexadecimal; the first line
-// of a name wins).
+// Name -> address and section of the map lines "name section address" (address hexadecimal;
+// the first line of a name wins).
 class Xc8MapIndex {
 public:
+    struct Entry {
+        uint32_t address = 0;
+        std::string section;
+    };
     explicit Xc8MapIndex(std::string_view map);
     std::optional<uint32_t> Find(const std::string& name) const;
+    const Entry* FindEntry(const std::string& name) const;
+    // The shortest name that begins with `prefix` and lies at `address` (the name itself when it
+    // is there); empty when there is none.
+    std::string Complete(const std::string& prefix, uint32_t address) const;
 
 private:
-    std::unordered_map<std::string, uint32_t> addresses_;
+    std::unordered_map<std::string, Entry> entries_;
 };
 
 // Adds the variables of `sdb` (functions and constant arrays in program memory are skipped);
@@ -34,7 +42,11 @@ private:
 void ReadSdbSymbols(std::string_view sdb, const Xc8MapIndex& map, SymbolTable& symbols);
 
 // The functions of the map's "name CODE start selector size" lines: end = start + size - 2.
-// `mainAddress` gets the start of "_main".
+// `mainAddress` gets the start of "_main". The map's symbol list mends two things of that table:
+// a name cut to the map's column width is completed from the symbol at the same address, and a
+// function whose "__end_of" symbol lies outside that range (a PIC18 interrupt function: the
+// vector holds a few instructions, the body sits in its own section) gets the body's range,
+// from the section's "__p" start symbol to the end symbol.
 std::vector<stru_FunctionInfo> ReadXc8Functions(std::string_view map, std::optional<uint32_t>& mainAddress);
 
 // Gives every function the lines of the dump entries inside its range: the first entry sets

@@ -74,6 +74,7 @@ TEST(Xc8Symbols, Pic18VariablesLocalsArraysPointersAndBits) {
     EXPECT_EQ(counter->shape, kShapePlain);
 
     EXPECT_EQ(s.Find("_main"), nullptr);     // functions are no variables
+    EXPECT_EQ(s.Find("_UART_ISR"), nullptr);  // `II(v: an interrupt function
     EXPECT_EQ(s.Find("_dpowers"), nullptr);  // constant array in program memory
 }
 
@@ -119,11 +120,81 @@ TEST(Xc8Functions, MapCodeLinesGiveRangesAndMain) {
     EXPECT_EQ(main->end, 0x11F2u + 141 - 2);
     EXPECT_EQ(set.main, 0x11F2u);
     ASSERT_NE(find("_UART_ISR"), nullptr);
-    EXPECT_EQ(find("_UART_ISR")->start, 0x0008u);
     ASSERT_NE(find("i2_LCD_Port"), nullptr);
     EXPECT_EQ(find("_dpowers"), nullptr);  // SMALLCONST, not CODE
     std::set<std::string> names;
     for (const auto& f : set.functions) EXPECT_TRUE(names.insert(f.name).second) << f.name;
+}
+
+// The interrupt function's map line gives the vector (0x0008) and the size of the body, which
+// lies in its own section (__pintcode_body .. __end_of_UART_ISR): the range is the body, no two
+// functions overlap, and every C line of the build falls inside a function.
+TEST(Xc8Functions, InterruptBodyGivesTheRange) {
+    QX_REQUIRE_REAL(dir, "xc8-v1.37-pic18f4550-rtc");
+    const std::string stem = "RTC_HC05_PIC18F4550.X.production";
+    Xc8Set set = ReadSet(dir, stem);
+    std::map<int, uint32_t> first;
+    std::string dump = test::Xc8Pic18LineDump(test::ReadAll(dir / (stem + ".lst")), "Main.c", first);
+    AssignFunctionLines(set.functions, dump, "/p", SourceIndex({"/p/Main.c"}));
+    const stru_FunctionInfo* isr = nullptr;
+    for (const auto& f : set.functions)
+        if (f.name == "_UART_ISR") isr = &f;
+    ASSERT_NE(isr, nullptr);
+    EXPECT_EQ(isr->start, 0xCF6u);
+    EXPECT_EQ(isr->end, 0xEBEu);
+    EXPECT_TRUE(isr->hasLines);
+    EXPECT_EQ(isr->firstLine, 108);  // the first C line of the body
+    for (const auto& a : set.functions)
+        for (const auto& b : set.functions)
+            if (&a != &b) EXPECT_TRUE(a.end < b.start || b.end < a.start) << a.name << " overlaps " << b.name;
+    ASSERT_GT(first.size(), 100u);
+    for (const auto& [line, address] : first) {
+        int owners = 0;
+        for (const auto& f : set.functions) owners += address >= f.start && address <= f.end;
+        EXPECT_EQ(owners, 1) << "Main.c line " << line << " at " << std::hex << address;
+    }
+}
+
+// XC8 up to 1.34 cuts the names of the map's function list to 15 characters; the symbol at the
+// same address gives the whole name, so lookups by name find the function.
+TEST(Xc8Functions, CutMapNamesAreCompleted) {
+    struct Case {
+        const char* fixture;
+        const char* stem;
+    } cases[] = {{"xc8-v1.21-pic18f2550-template", "template_ad_usart_pic18f2550.X.production"},
+                 {"xc8-v1.33-pic16f1704-streamdcc", "main"}};
+    int checked = 0;
+    for (const Case& c : cases) {
+        const fs::path dir = test::RealFixture(c.fixture);
+        if (dir.empty()) continue;
+        ++checked;
+        Xc8Set set = ReadSet(dir, c.stem);
+        std::string map = test::ReadAll(dir / (std::string(c.stem) + ".map"));
+        Xc8MapIndex index(map);
+        bool initialization = false;
+        for (const auto& f : set.functions) {
+            EXPECT_NE(f.name, "__initializatio") << c.fixture;
+            initialization |= f.name == "__initialization";
+            EXPECT_EQ(index.Find(f.name), f.start) << c.fixture << " " << f.name;
+        }
+        EXPECT_TRUE(initialization) << c.fixture;
+    }
+    if (checked == 0) GTEST_SKIP() << "real compiler outputs not found: " QX_REAL_FIXTURES;
+    // A name of exactly that width is kept when the symbol list holds it; the shortest completion
+    // at the same address wins over longer ones and over names elsewhere.
+    std::string map =
+        "\t\t_LCD_WriteStrin\t\tCODE           \t0100\t0000\t20\n"
+        "\t\t_exactly_15_chr\t\tCODE           \t0200\t0000\t10\n"
+        "_LCD_WriteString2        text1        000300\n"
+        "_LCD_WriteString         text2        000100\n"
+        "_LCD_WriteStringX        text2        000100\n"
+        "_exactly_15_chr          text3        000200\n"
+        "_exactly_15_chrs         text3        000200\n";
+    std::optional<uint32_t> main;
+    auto functions = ReadXc8Functions(map, main);
+    ASSERT_EQ(functions.size(), 2u);
+    EXPECT_EQ(functions[0].name, "_LCD_WriteString");
+    EXPECT_EQ(functions[1].name, "_exactly_15_chr");
 }
 
 TEST(Xc8Functions, DumpLinesFillFirstAndLastLine) {
@@ -174,9 +245,10 @@ TEST(Xc8Types, EnumerationsStructuresAndBrokenRecords) {
         "[s S30 flags 2 `ui 1 hi 2 0 :12:4 `ui 1 lo 2 0 :4:0 ]\n"
         "[s S40 loop 1 `S40 1 self 1 0 ]\n"
         "[v _c c `E12  1 e 1 0 ]\n[v _p p `S20  1 e 5 0 ]\n[v _f f `VES30  1 e 2 0 ]\n"
-        "[v _l l `S40  1 e 1 0 ]\n[v _g g `(v  1 e 0 0 ]\n[v _x x `uc 1 e one 0 ]\n[v _nomap nomap `uc  1 e 1 0 ]\n"
+        "[v _l l `S40  1 e 1 0 ]\n[v _g g `(v  1 e 0 0 ]\n[v _isr isr `II(v  1 e 1 0 ]\n[v _fp fp `*.2(v  1 e 2 0 ]\n[v _x x `uc 1 e one 0 ]\n[v _nomap nomap `uc  1 e 1 0 ]\n"
         "[v _abs abs `VEuc  1 e 1 @42 ]\n";
-    std::string map = "_c  bssCOMRAM  000010\n_p  bssCOMRAM  000020\n_f bss 30\n_l bss 40\n_x bss 50\n";
+    std::string map = "_c  bssCOMRAM  000010\n_p  bssCOMRAM  000020\n_f bss 30\n_l bss 40\n_x bss 50\n"
+                      "_isr intcode 8\n_fp bss 60\n";
     SymbolTable s;
     ReadSdbSymbols(sdb, Xc8MapIndex(map), s);
     ASSERT_NE(s.Find("_c"), nullptr);
@@ -196,6 +268,9 @@ TEST(Xc8Types, EnumerationsStructuresAndBrokenRecords) {
     EXPECT_EQ(f->members[0].bitPosition, 4);
     ASSERT_NE(s.Find("_l"), nullptr);  // self-reference ends at the nesting limit
     EXPECT_EQ(s.Find("_g"), nullptr);
+    EXPECT_EQ(s.Find("_isr"), nullptr);  // a qualifier before the parenthesis: still a function
+    ASSERT_NE(s.Find("_fp"), nullptr);   // a pointer to a function is a variable
+    EXPECT_EQ(s.Find("_fp")->shape, kShapePointer);
     EXPECT_EQ(s.Find("_x"), nullptr);  // size is no number
     EXPECT_EQ(s.Find("_nomap"), nullptr);
     ASSERT_NE(s.Find("_abs"), nullptr);

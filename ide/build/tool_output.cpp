@@ -25,19 +25,11 @@ constexpr std::string_view kDroppedLines[] = {
     "You have compiled in FREE mode.",
     "Using Omniscient Code Generation that is available in PRO mode,",
     "you could have produced up to 60% smaller and 400% faster code.",
+    "See http://www.microchip.com/MPLABXCcompilers for more information.",
 };
 
 constexpr std::string_view kDroppedParts[] = {"EEPROM space", "Data stack space", "Configuration bits",
                                               "ID Location space"};
-
-// XC8's closing line: "See " + the maker's web address + " for more information.".
-bool IsAdvertLine(std::string_view line) {
-    constexpr std::string_view head = "See ", tail = " for more information.";
-    if (line.size() <= head.size() + tail.size()) return false;
-    if (line.substr(0, head.size()) != head || line.substr(line.size() - tail.size()) != tail) return false;
-    std::string_view address = line.substr(head.size(), line.size() - head.size() - tail.size());
-    return address.find_first_of(" \t") == std::string_view::npos;
-}
 
 }  // namespace
 
@@ -46,7 +38,7 @@ bool IsDroppedToolLine(std::string_view line) {
         if (line == d) return true;
     for (auto d : kDroppedParts)
         if (line.find(d) != std::string_view::npos) return true;
-    return IsAdvertLine(line);
+    return false;
 }
 
 std::string RewriteMemorySummary(const std::string& line, int romWords) {

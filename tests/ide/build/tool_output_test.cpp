@@ -28,12 +28,17 @@ std::string Encode(const std::string& utf8, const char* encoding) {
 TEST(ToolOutput, DroppedLines) {
     for (const char* line : {"Microchip MPLAB XC8 C Compiler (Free Mode) V1.45", "Build date: Nov 15 2017",
                              "you could have produced up to 60% smaller and 400% faster code.",
-                             "See https://www.example.com/xc8 for more information.",
+                             "See http://www.microchip.com/MPLABXCcompilers for more information.",
                              "    EEPROM space         used     0h (     0) of   100h bytes   (  0.0%)",
                              "    Data stack space     used     0h (     0) of    70h bytes   (  0.0%)"})
         EXPECT_TRUE(IsDroppedToolLine(line)) << line;
     for (const char* line : {"Microchip MPLAB XC8 C Compiler (Free Mode) V2.00", " Build date: Nov 15 2017",
-                             "See the manual of this chip for more information.", "main.c:3: error: (192) undefined"})
+                             "See the manual of this chip for more information.", "main.c:3: error: (192) undefined",
+                             // only the maker's closing line goes: other "See ... for more information."
+                             // lines, without blanks in between, are shown and counted
+                             "See main.c:12:error(1347) for more information.",
+                             "See https://www.example.com/xc8 for more information.",
+                             " See http://www.microchip.com/MPLABXCcompilers for more information."})
         EXPECT_FALSE(IsDroppedToolLine(line)) << line;
 }
 

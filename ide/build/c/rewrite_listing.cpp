@@ -169,6 +169,10 @@ Result<std::vector<HexRecord>> ReadRecords(std::string_view hex) {
         r.address = static_cast<uint32_t>(bytes[1] << 8 | bytes[2]);
         r.type = bytes[3];
         r.data.assign(bytes.begin() + 4, bytes.end() - 1);
+        // Data, end and extended-address records are all an XC8 image holds; any other type
+        // would be taken for code.
+        bool known = (r.type == 0) || (r.type == 1 && r.count == 0) || (r.type == 4 && r.count == 2);
+        if (!known) return bad();
         ended = r.type == 1;
         records.push_back(std::move(r));
     }

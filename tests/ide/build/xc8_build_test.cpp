@@ -132,6 +132,9 @@ TEST(RewriteListing, BadInputWritesNothing) {
         {listing, Record(0, 0, {0x00, 0x07})},         // no end record
         {listing, ":0200000000\n:00000001FF\n"},      // record shorter than its count
         {listing, "garbage\n:00000001FF\n"},
+        {listing, Record(0, 2, {0x10, 0x00}) + good},  // a segment address would be taken for code
+        {listing, Record(0, 5, {0, 0, 0, 0}) + good},
+        {listing, Record(0, 4, {0x00}) + good},         // extended address of one byte
     };
     for (const auto& c : cases) EXPECT_FALSE(build::RewriteListing(c.listing, c.hex, {}).ok()) << c.hex;
 }

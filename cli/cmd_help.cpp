@@ -69,6 +69,13 @@ constexpr CommandHelp kHelp[] = {
      "Deletes the project's own build products (*.err *.lst *.o *.cofv *.hex named after the\n"
      "project or one of its sources, and those in obj/); other files are left alone.\n"
      "example: qxcli clean ~/work/blink/blink.prj"},
+    {"definition",
+     "definition PRJ NAME\n"
+     "Go To Definition: looks the C function NAME (as written in the source, without the\n"
+     "compiler's leading \"_\") up in the debug information of the project's last build and prints\n"
+     "FILE:LINE of its first line. Exit status 1 with a message when the project is no C project,\n"
+     "its last build is missing or older than a project file, or NAME is not a function of it.\n"
+     "example: qxcli definition ~/work/CTimer/CTimer18.prj timer_start"},
     {"burn",
      "burn new CHIP -o FILE [EDITS]\n"
      "       qxcli burn edit FILE [-o OUT] [EDITS]\n"

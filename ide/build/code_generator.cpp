@@ -12,6 +12,7 @@
 #include "translator/burnfile/burn_settings.h"
 #include "ide/build/batch_line.h"
 #include "ide/build/build_names.h"
+#include "ide/build/build_state.h"
 #include "ide/build/burn_step.h"
 #include "ide/build/codepage.h"
 
@@ -91,13 +92,11 @@ int CCodeGenerator::IncrementalBuild(const BuildInputs& in, bool& lastBuildOk, F
     if (lastBuildOk) {
         bool changed = false;
         for (const auto& file : in.sources) {
+            if (!SourceChanged(file, recordedFileTimes)) continue;
             std::error_code ec;
             auto time = fs::last_write_time(file, ec);
-            auto it = recordedFileTimes.find(file);
-            if (ec || it == recordedFileTimes.end() || time > it->second) {
-                if (!ec) recordedFileTimes[file] = time;
-                changed = true;
-            }
+            if (!ec) recordedFileTimes[file] = time;
+            changed = true;
         }
         std::error_code ec;
         if (!changed && fs::is_regular_file(in.projectDir / "output" / (in.projectName + ".hex"), ec)) {

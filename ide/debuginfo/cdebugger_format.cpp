@@ -13,21 +13,7 @@
 #include "ide/debuginfo/xc8_reader.h"
 
 namespace qx {
-namespace {
-
 using namespace debuginfo;
-
-fs::path Product(const fs::path& dir, const std::string& name) {
-    return ResolveCaseInsensitive(dir / "output" / name);
-}
-
-std::optional<std::string> ReadText(const fs::path& path) {
-    auto bytes = ReadFileBytes(ResolveCaseInsensitive(path));
-    if (!bytes) return std::nullopt;
-    return std::move(*bytes);
-}
-
-}  // namespace
 
 void CDebuggerFormat::Clear() {
     image_.clear();
@@ -45,14 +31,14 @@ bool CDebuggerFormat::Load(const DebugProject& project) {
     Clear();
     project_ = project;
     sourceIndex_ = SourceIndex(project.sources);
-    listingPath_ = Product(project.directory, project.name + ".cofv");
-    hexPath_ = Product(project.directory, project.name + ".hex");
+    listingPath_ = BuildProduct(project.directory, project.name + ".cofv");
+    hexPath_ = BuildProduct(project.directory, project.name + ".hex");
     image_.assign(static_cast<std::size_t>(project.romSizeWords) * 2, 0xFF);
     if (!LoadHex()) {
         Clear();
         return false;
     }
-    auto dump = ReadText(listingPath_);
+    auto dump = ReadProductText(listingPath_);
     if (!dump) {
         Clear();
         host_.Error(listingPath_.string() + Text("debuginfo.open_failed"), Text("common.error_caption"));
@@ -95,14 +81,14 @@ bool CDebuggerFormat::LoadHex() {
 void CDebuggerFormat::LoadAsmSymbols() {
     for (const std::string& source : project_.sources) {
         fs::path listing = project_.directory / "obj" / (fs::path(NativeSeparators(source)).stem().string() + ".lst");
-        if (auto text = ReadText(listing)) ReadAsmListingSymbols(*text, symbols_);
+        if (auto text = ReadProductText(listing)) ReadAsmListingSymbols(*text, symbols_);
     }
 }
 
 void CDebuggerFormat::LoadXc8(std::string_view dump) {
     const SourceIndex& sources = sourceIndex_;
-    auto sdb = ReadText(Product(project_.directory, project_.name + ".sdb"));
-    auto map = ReadText(Product(project_.directory, project_.name + ".map"));
+    auto sdb = ReadProductText(BuildProduct(project_.directory, project_.name + ".sdb"));
+    auto map = ReadProductText(BuildProduct(project_.directory, project_.name + ".map"));
     if (sdb && map) ReadSdbSymbols(*sdb, Xc8MapIndex(*map), symbols_);
     if (project_.toolChain == ToolChain::Xc8Pic14) {
         functions_ = ReadPic14Functions(dump, sources, main_);
@@ -115,14 +101,14 @@ void CDebuggerFormat::LoadXc8(std::string_view dump) {
 // The map of an older-compiler build is the linker's output/{N}.map; a map beside the project
 // file is taken when there is none in output.
 void CDebuggerFormat::LoadOldC() {
-    auto mapText = ReadText(Product(project_.directory, project_.name + ".map"));
-    if (!mapText) mapText = ReadText(project_.directory / (project_.name + ".map"));
+    auto mapText = ReadProductText(BuildProduct(project_.directory, project_.name + ".map"));
+    if (!mapText) mapText = ReadProductText(project_.directory / (project_.name + ".map"));
     OldCMap map(mapText ? *mapText : std::string(), project_.sources);
     map.AddGlobals(symbols_);
     for (std::size_t i = 0; i < project_.sources.size(); ++i) {
         std::string file = fs::path(NativeSeparators(project_.sources[i])).filename().string();
         if (file.size() < 3 || !EqualsNoCase(file.substr(file.size() - 2), ".C")) continue;
-        auto asmText = ReadText(project_.directory / "obj" / (file.substr(0, file.size() - 1) + "asm"));
+        auto asmText = ReadProductText(project_.directory / "obj" / (file.substr(0, file.size() - 1) + "asm"));
         if (!asmText) continue;
         ReadOldCLocals(*asmText, static_cast<int>(i), map, symbols_);
         for (stru_FunctionInfo& f : ReadOldCFunctions(*asmText, file.substr(0, file.size() - 2), static_cast<int>(i), map)) {
@@ -157,7 +143,7 @@ int64_t CDebuggerFormat::FindAddress(int line, int file) const {
 
 int CDebuggerFormat::FindListingLine(const fs::path& listing, uint32_t address) {
     static const boost::regex kCodeLine(R"(\s+([0-9a-fA-F]{6})\s+[0-9a-fA-F]{4}\s+[\d\D]+)");
-    auto text = ReadText(listing);
+    auto text = ReadProductText(listing);
     if (!text) return -1;
     std::vector<std::string> lines = Lines(*text);
     boost::smatch m;

@@ -86,4 +86,14 @@ int SourceIndex::IndexOf(std::string_view path) const {
     return it == index_.end() ? -1 : it->second;
 }
 
+fs::path BuildProduct(const fs::path& projectDir, const std::string& name) {
+    return ResolveCaseInsensitive(projectDir / "output" / name);
+}
+
+std::optional<std::string> ReadProductText(const fs::path& path) {
+    auto bytes = ReadFileBytes(ResolveCaseInsensitive(path));
+    if (!bytes) return std::nullopt;
+    return std::move(*bytes);
+}
+
 }  // namespace qx::debuginfo

@@ -30,6 +30,11 @@ std::string RegexEscape(std::string_view text);
 // A path as the tools write it, made absolute: a path whose second character is ':' (or that
 // starts with '/') stays as it is, anything else is taken against `projectDir`.
 std::string AbsoluteToolPath(const fs::path& projectDir, std::string_view path);
+// A build product in the project's "output" folder, its name matched without regard to case.
+fs::path BuildProduct(const fs::path& projectDir, const std::string& name);
+// The whole text of a file (its name matched without regard to case), or nullopt.
+std::optional<std::string> ReadProductText(const fs::path& path);
+
 // Positions of paths in the project's file list, compared without regard to case and
 // separator style; IndexOf gives -1 for a path that is not in the list (an empty path never is).
 class SourceIndex {

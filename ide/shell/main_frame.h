@@ -158,6 +158,10 @@ private:
     void OnFindNext();
     void OnFindPrevious();
     void OnGoto();
+    // Go To Definition (id 32861; 32853 is Find Previous): a C project, a selection, and a last
+    // build that still describes the project's files.
+    bool GotoDefinitionAvailable() const;
+    void OnGotoDefinition();
     void OnFindInFiles();
     void OnColumnMode();
     void OnAddFile();

@@ -8,8 +8,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "ide/shell/find_dialogs.h"
+#include "common/text/text.h"
 #include "common/ui/qt_text.h"
+#include "ide/build/build_state.h"
+#include "ide/debuginfo/function_index.h"
+#include "ide/shell/find_dialogs.h"
 #include "ide/shell/main_frame.h"
 
 namespace qx {
@@ -70,6 +73,30 @@ void CMainFrame::OnGoto() {
     if (dlg.exec() != QDialog::Accepted) return;
     int line = std::clamp(dlg.line() - 1, 0, std::max(v->wnd()->LineCount() - 1, 0));
     v->wnd()->GotoLine(line);
+}
+
+bool CMainFrame::GotoDefinitionAvailable() const {
+    CIDEView* v = ActiveView();
+    if (!v || !project_->IsOpen() || project_->Settings().projectType != kCProject) return false;
+    if (v->wnd()->SelectedText().empty()) return false;
+    return IsBuildCurrent(MakeBuildInputs(*project_), project_->LastBuildOk(), project_->RecordedFileTimes());
+}
+
+void CMainFrame::OnGotoDefinition() {
+    CIDEView* v = ActiveView();
+    if (!v || !GotoDefinitionAvailable()) return;
+    std::string selection = v->wnd()->SelectedText();
+    std::string_view name = debuginfo::DefinitionName(selection);
+    if (name.empty()) return;
+    BuildInputs in = MakeBuildInputs(*project_);
+    auto index = debuginfo::BuildFunctionIndex(DebugProjectOf(in));
+    if (!index) {
+        host_.Error(index.message(), Text("common.error_caption"));
+        return;
+    }
+    auto found = debuginfo::FindDefinition(*index, name);
+    if (!found) return;
+    ShowFileLine(QString::fromStdString(in.sources[static_cast<std::size_t>(found->file)]), found->line, 0);
 }
 
 void CMainFrame::OnFindInFiles() {

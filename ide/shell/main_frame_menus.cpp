@@ -71,6 +71,7 @@ void CMainFrame::CreateActions() {
         {ID_FIND_PREVIOUS, "menu.find_previous", nullptr, &CMainFrame::OnFindPrevious},
         {ID_EDIT_REPLACE, "menu.replace", nullptr, &CMainFrame::OnReplace},
         {ID_GOTO, "menu.goto", nullptr, &CMainFrame::OnGoto},
+        {ID_GOTO_DEFINITION, "menu.goto_definition", nullptr, &CMainFrame::OnGotoDefinition},
         {ID_FIND_IN_FILES, "menu.find_in_files", "findfiles", &CMainFrame::OnFindInFiles},
         {ID_COLUMN_MODE, "menu.column_mode", nullptr, &CMainFrame::OnColumnMode},
         {ID_ADD_FILE, "project.menu_add_file", nullptr, &CMainFrame::OnAddFile},
@@ -145,7 +146,7 @@ void CMainFrame::CreateActions() {
     // Stop also answers to Ctrl+F5.
     actions_[ID_STOP_DEBUG]->setShortcuts({QKeySequence(QStringLiteral("Shift+F5")), QKeySequence(QStringLiteral("Ctrl+F5"))});
     const std::tuple<int, const char*, const char*> later[] = {
-        {ID_GOTO_DEFINITION, "menu.goto_definition", nullptr}, {ID_FIRMWARE_VERSION, "menu.firmware_version", nullptr},
+        {ID_FIRMWARE_VERSION, "menu.firmware_version", nullptr},
         {ID_FIRMWARE_UPDATE, "menu.firmware_update", nullptr}};
     for (auto [id, key, icon] : later) Add(id, key, icon)->setEnabled(false);
     const std::pair<int, QDockWidget*> docks[] = {
@@ -264,6 +265,7 @@ void CMainFrame::UpdateCommandUI() {
     actions_[ID_EDIT_UNDO]->setEnabled(v && v->wnd()->Send(S::SCI_CANUNDO));
     actions_[ID_EDIT_REDO]->setEnabled(v && v->wnd()->Send(S::SCI_CANREDO));
     actions_[ID_COLUMN_MODE]->setEnabled(hasFiles);
+    actions_[ID_GOTO_DEFINITION]->setEnabled(GotoDefinitionAvailable());
     for (int id : {ID_SAVE_PROJECT, ID_SAVE_PROJECT_AS, ID_CLOSE_PROJECT, ID_BUILD_ALL, ID_CHIP_SELECT})
         actions_[id]->setEnabled(open);
     for (int id : {ID_BUILD, ID_CREATE_LIBRARY, ID_CLEAN, ID_REMOVE_FILE, ID_CHIP_PASSWORD})

@@ -11,7 +11,9 @@
 #include <regex>
 
 #include "common/settings/settings.h"
+#include "ide/build/build_state.h"
 #include "ide/build/codepage.h"
+#include "ide/debuginfo/function_index.h"
 #include "common/text/text.h"
 #include "tests/common/small_disk.h"
 #include "tests/ide/build/build_fixture.h"
@@ -278,6 +280,53 @@ TEST_F(CSamples, CTimer18BuildsIntoFamilyOutput) {
     std::string listing = ReadText(dir / "output" / "CTimer18.lst");
     EXPECT_THAT(listing, HasSubstr("---- " + (dir / "timer.c").string()));
     EXPECT_TRUE(fs::is_empty(dir / "lnk"));
+}
+
+// Go To Definition on the C sample: the function index of the build's outputs, the command's
+// up-to-date test (a newer source or a missing image ends it) and qxcli definition.
+TEST_F(CSamples, CTimer18GoToDefinition) {
+    fs::path dir = CopySample("CTimer");
+    CProject project(host, install);
+    ASSERT_TRUE(project.Open(dir / "CTimer18.prj"));
+    auto settings = ReadSettings(install);
+    CCodeGenerator gen(host, install);
+    ASSERT_EQ(gen.IncrementalBuild(project, settings.ok() ? settings->cfg : ChipCfg{}), 0);
+    BuildInputs in = MakeBuildInputs(project);
+    EXPECT_TRUE(IsBuildCurrent(in, project.LastBuildOk(), project.RecordedFileTimes()));
+    auto index = debuginfo::BuildFunctionIndex(DebugProjectOf(in));
+    ASSERT_TRUE(index.ok()) << index.message();
+    auto found = debuginfo::FindDefinition(*index, "timer_start");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(in.sources[static_cast<std::size_t>(found->file)], (dir / "timer.c").string());
+    EXPECT_EQ(found->line, LineOf(dir / "timer.c", "void timer_start(void) {"));
+    ASSERT_TRUE(debuginfo::FindDefinition(*index, "main"));
+
+    if (fs::exists(kSample / "qxcli")) {
+        const fs::path out = root.path() / "cli.txt";
+        auto cli = [&](const std::string& args) {
+            std::string cmd = (kSample / "qxcli").string() + " --install " + install.string() + " definition " +
+                              (dir / "CTimer18.prj").string() + " " + args + " >" + out.string() + " 2>&1";
+            int rc = std::system(cmd.c_str());
+            return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        };
+        EXPECT_EQ(cli("timer_start"), 0);
+        EXPECT_EQ(ReadText(out), (dir / "timer.c").string() + ":" + std::to_string(found->line) + "\n");
+        EXPECT_EQ(cli("no_such_function"), 1);
+        EXPECT_THAT(ReadText(out), HasSubstr("no_such_function is not a function of the last build"));
+        EXPECT_EQ(cli("--help"), 0);
+        EXPECT_THAT(ReadText(out), HasSubstr("definition PRJ NAME"));
+        fs::last_write_time(dir / "main.c", fs::file_time_type::clock::now() + std::chrono::hours(1));
+        EXPECT_EQ(cli("timer_start"), 1);
+        EXPECT_THAT(ReadText(out), HasSubstr("build it first"));
+    }
+    // A source newer than its recorded time, or no image, and the command is off.
+    fs::last_write_time(dir / "timer.c", fs::file_time_type::clock::now() + std::chrono::hours(1));
+    EXPECT_FALSE(IsBuildCurrent(in, project.LastBuildOk(), project.RecordedFileTimes()));
+    project.RecordFileTime((dir / "timer.c").string());
+    project.RecordFileTime((dir / "main.c").string());
+    EXPECT_TRUE(IsBuildCurrent(in, project.LastBuildOk(), project.RecordedFileTimes()));
+    fs::remove(dir / "output" / "CTimer18.hex");
+    EXPECT_FALSE(IsBuildCurrent(in, project.LastBuildOk(), project.RecordedFileTimes()));
 }
 
 TEST_F(CSamples, ACSyntaxErrorIsCountedAndLeavesNoImage) {

@@ -83,6 +83,21 @@ TEST(FunctionIndex, OlderCompilerAssemblyOutput) {
     EXPECT_EQ(ms->file, 1);
     EXPECT_EQ(ms->line, 11);
     EXPECT_EQ(us->line, 5);
+
+    // A name met again ends the scan of that file: what follows it is not in the index.
+    test::WriteText(dir / "obj/twice.asm",
+                    "S_twice__f\tcode\n;\t.line\t3; \"twice.c\"\tint f(void) {\n; exit point of _f\n"
+                    "S_twice__f\tcode\n;\t.line\t7; \"twice.c\"\tint f(void) {\n; exit point of _f\n"
+                    "S_twice__g\tcode\n;\t.line\t9; \"twice.c\"\tvoid g(void) {\n; exit point of _g\n");
+    project.sources.push_back((dir / "twice.c").string());
+    index = BuildFunctionIndex(project);
+    ASSERT_TRUE(index.ok());
+    auto f = FindDefinition(*index, "f");
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->file, 2);
+    EXPECT_EQ(f->line, 3);
+    EXPECT_FALSE(FindDefinition(*index, "g"));
+    EXPECT_TRUE(FindDefinition(*index, "delay_ms"));
 }
 
 TEST(FunctionIndex, NameIsTheSelectionWithinOneLine) {

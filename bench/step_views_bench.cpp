@@ -11,35 +11,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <vector>
 
 #include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
+#include "standins/devices/counting_device.h"
 #include "standins/devices/devsim_config.h"
 #include "standins/devices/sim_server.h"
 
 namespace {
-
-// The emulator with a count of the reports it answered.
-class CountingDevice : public qx::devsim::SimDevice {
-public:
-    CountingDevice(std::unique_ptr<qx::devsim::SimDevice> inner, std::atomic<long>& count)
-        : SimDevice(inner->identity(), inner->env()), inner_(std::move(inner)), count_(count) {}
-    const char* Kind() const override { return inner_->Kind(); }
-    std::optional<std::string> HandleReport(std::string_view payload) override {
-        ++count_;
-        return inner_->HandleReport(payload);
-    }
-    bool Busy() const override { return inner_->Busy(); }
-    void Tick() override { inner_->Tick(); }
-    qx::Status Set(std::string_view key, std::string_view value) override { return inner_->Set(key, value); }
-
-private:
-    std::unique_ptr<qx::devsim::SimDevice> inner_;
-    std::atomic<long>& count_;
-};
 
 int CurrentLine(qx::CIDEView* view) {
     return static_cast<int>(view->wnd()->Send(qx::S::SCI_MARKERNEXT, 0, 1u << qx::kMarkerCurrentLine));
@@ -66,13 +47,13 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::atomic<long> exchanges{0};
+    qx::devsim::ReportCounts counts;
     qx::devsim::SimServer server(home / "dev");
     const char* latency = std::getenv("QX_BENCH_REPLY_US");  // default: the simulator's own
     auto device = qx::devsim::MakeSimDevice(
         {"emulator", "emu", latency ? std::string("reply_us=") + latency : std::string()}, {sample, {}});
     if (!device) return 1;
-    server.Add(std::make_unique<CountingDevice>(std::move(*device), exchanges));
+    server.Add(std::make_unique<qx::devsim::CountingDevice>(std::move(*device), counts));
     if (!server.StartThread()) return 1;
 
     qx::CIDEApp ide(sample);
@@ -99,7 +80,7 @@ int main(int argc, char** argv) {
     QTest::qWait(200);
 
     std::vector<double> ms;
-    long before = exchanges;
+    long before = counts.reports, readsBefore = counts.reads;
     for (int i = 0; i < steps; ++i) {
         QElapsedTimer clock;
         clock.start();
@@ -114,15 +95,17 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    double perStep = static_cast<double>(exchanges - before) / steps;
+    double perStep = static_cast<double>(counts.reports - before) / steps;
+    double readsPerStep = static_cast<double>(counts.reads - readsBefore) / steps;
     frame.action(qx::ID_STOP_DEBUG)->trigger();
     server.Stop();
     std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
     double median = ms[ms.size() / 2];
     std::printf("step over to the marked line, four views refreshed, median of %d: %.2f ms (goal: under 16 ms)\n",
                 steps, median);
-    // The step, the poll's status and PC, then the views: registers in runs, the stack, the memory
-    // grid's rows on screen in 32-byte chunks, one read per watched symbol.
-    std::printf("USB exchanges per step: %.1f\n", perStep);
+    // The step, the poll's status and PC, then the views' bytes: registers, stack, the memory
+    // grid's rows on screen and the watched symbols, merged into reads of up to 32 bytes that
+    // travel up to 8 at a time.
+    std::printf("USB exchanges per step: %.1f (of them memory reads: %.1f)\n", perStep, readsPerStep);
     return median < 16.0 ? 0 : 2;
 }

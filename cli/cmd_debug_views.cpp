@@ -118,22 +118,21 @@ bool DebugConsole::Memory(const Args& args) {
     std::optional<uint32_t> n = args.size() > 2 ? Count(args[2]) : std::optional<uint32_t>(16);
     if (!named || !at || !n) return Error(kUsage);
     MemoryGrid grid = *named;
-    uint32_t address = *at;
     MemoryView& memory = views_.Memory();
     const MemoryGridState& state = memory.Grid(grid);
-    if (!state.present || address < state.start || address - state.start >= state.cells.size())
-        return Error(Format("no %s cell at 0x%X", args[0].c_str(), static_cast<unsigned>(address)));
-    memory.SetWindow(grid, address - state.start, *n);
+    std::optional<uint32_t> cell0 = memory.CellAt(grid, *at);
+    if (!cell0) return Error(Format("no %s cell at 0x%X", args[0].c_str(), static_cast<unsigned>(*at)));
+    memory.SetWindow(grid, *cell0, *n);
     memory.SetCurrent(grid);
     if (views_.Refresh(kRefreshMemory) == 0) return Error("the memory cannot be read");
     // Exactly the N cells asked for, in rows of the grid's width.
-    const uint32_t first = address - state.start;
+    const uint32_t first = *cell0;
     const uint32_t end = std::min<uint32_t>(first + *n, static_cast<uint32_t>(state.cells.size()));
     const uint32_t columns = static_cast<uint32_t>(std::max(1, state.columns));
     for (uint32_t cell = first; cell < end; ++cell) {
         if (cell == first || (cell - first) % columns == 0) {
             if (cell != first) std::cout << '\n';
-            std::cout << Format("%04X:", static_cast<unsigned>(state.start + cell));
+            std::cout << Format("%04X:", static_cast<unsigned>(memory.ShownAddress(grid, cell)));
         }
         std::cout << ' ' << memory.CellText(grid, cell);
     }
@@ -184,9 +183,8 @@ bool DebugConsole::Set(const Args& args) {
         std::optional<MemoryGrid> named = GridNamed(args[1]);
         std::optional<uint32_t> at = HexNumber(args[2]);
         if (!named || !at) return Error(kUsage);
-        MemoryGrid grid = *named;
-        uint32_t address = *at, start = views_.Memory().Grid(grid).start;
-        if (address >= start) rc = views_.WriteMemoryCell(grid, address - start, args[3]);
+        if (std::optional<uint32_t> cell = views_.Memory().CellAt(*named, *at))
+            rc = views_.WriteMemoryCell(*named, *cell, args[3]);
     } else if (args.size() == 3 && args[0] == "watch") {
         const auto& rows = views_.Watch().Rows();
         for (std::size_t i = 0; i < rows.size(); ++i)

@@ -2,7 +2,7 @@
 # Starts the IDE under Xvfb on a copy of a sample project, builds it and saves a screenshot of
 # the main window, once in English and once in Chinese; then, with a simulated emulator
 # (qx-devsim), a halted debug session of the Counter16 sample with the four debug views
-# (ide-debug-en.png, ide-debug-zh.png).
+# (ide-debug-en.png, ide-debug-zh.png; ide-debug-code-*.png with the memory view's Code tab).
 #   scripts/screenshot-ide.sh [SAMPLE_INSTALLATION] [OUTPUT_DIR]
 # Defaults: build/sample (or the newest build*/sample holding IDE) and screenshots/.
 set -euo pipefail
@@ -62,5 +62,11 @@ if [ -d "$counter" ] && [ -x "$sample/qx-devsim" ]; then
             "$sample/IDE" --install "$sample" --screenshot "$out/ide-debug-$lang.png" --build --debug-session \
             --watch count "$work/Counter16/Counter16.prj" "$work/Counter16/main.asm"
         echo "$out/ide-debug-$lang.png"
+        # The same session with the Code tab: the program, also after the target ran.
+        XDG_CONFIG_HOME="$config" QX_DOCUMENTS_DIR="$work/docs" \
+            xvfb-run -a -s "-screen 0 1400x900x24" \
+            "$sample/IDE" --install "$sample" --screenshot "$out/ide-debug-code-$lang.png" --debug-session \
+            --memory-tab code --watch count "$work/Counter16/Counter16.prj" "$work/Counter16/main.asm"
+        echo "$out/ide-debug-code-$lang.png"
     done
 fi

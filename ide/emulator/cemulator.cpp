@@ -40,6 +40,13 @@ std::vector<uint8_t> WriteRequest(uint32_t address, const uint8_t* data, std::si
     return req;
 }
 
+std::vector<uint8_t> ReadRequest(uint32_t address, std::size_t n) {
+    std::vector<uint8_t> req{kCmdReadMemory};
+    PutWord(req, address & 0xFFFF);
+    req.push_back(static_cast<uint8_t>(n));
+    return req;
+}
+
 std::size_t ChunkCount(std::size_t length) { return length / kEmuChunk + (length % kEmuChunk ? 1 : 0); }
 
 uint32_t ChunkAddress(uint32_t start, std::size_t k, Addressing mode) {
@@ -80,6 +87,7 @@ void CEmulator::Close() { CloseDevice(current_); }
 
 // Sends one request and, when n > 0, reads n reply bytes.
 int CEmulator::Exchange(const std::vector<uint8_t>& request, uint8_t* reply, std::size_t n) {
+    if (request.empty() || request[0] != kCmdReadMemory) readAhead_.Clear();  // it may change memory
     if (SendReport(current_, request.data(), request.size()) != kHidOk) return kEmuFailed;
     if (n && ReceiveReport(current_, reply, n) != kHidOk) return kEmuFailed;
     return 0;
@@ -96,11 +104,35 @@ int CEmulator::SetChipMode() {
 }
 
 int CEmulator::ReadMemoryBlock(uint32_t address, uint8_t* buffer, std::size_t n) {
+    return ReadBlock(address, buffer, n, true);
+}
+
+int CEmulator::ReadBlock(uint32_t address, uint8_t* buffer, std::size_t n, bool readAhead) {
     if (n > kEmuChunk) return kEmuFailed;
-    std::vector<uint8_t> req{kCmdReadMemory};
-    PutWord(req, address & 0xFFFF);
-    req.push_back(static_cast<uint8_t>(n));
-    return Exchange(req, buffer, n);
+    if (readAhead && readAhead_.Find(address, buffer, n)) return 0;
+    return Exchange(ReadRequest(address, n), buffer, n);
+}
+
+int CEmulator::ReadAhead(std::vector<MemoryRange> ranges) {
+    std::erase_if(ranges, [&](const MemoryRange& r) { return readAhead_.Holds(r.address, r.length); });
+    const std::vector<MemoryRange> reads = PlanReads(std::move(ranges), kEmuChunk);
+    std::size_t sent = 0, answered = 0;
+    std::array<uint8_t, kEmuChunk> reply{};
+    while (answered < reads.size()) {
+        for (; sent < reads.size() && sent - answered < kEmuPipelineDepth; ++sent) {
+            const auto req = ReadRequest(reads[sent].address, reads[sent].length);
+            if (SendReport(current_, req.data(), req.size()) != kHidOk) break;
+        }
+        const MemoryRange& r = reads[answered];
+        if (sent == answered || ReceiveReport(current_, reply.data(), r.length) != kHidOk) {
+            readAhead_.Clear();
+            Close();  // replies still on the way must not answer later reads: a new opening starts clean
+            return kEmuFailed;
+        }
+        readAhead_.Add(r.address, reply.data(), r.length);
+        ++answered;
+    }
+    return 0;
 }
 
 int CEmulator::WriteMemoryNoReply(uint32_t address, const uint8_t* data, std::size_t n) {
@@ -127,7 +159,8 @@ int CEmulator::WriteMemoryBlock(uint32_t address, const uint8_t* data, std::size
 int CEmulator::ReadMemory(uint32_t start, uint8_t* buffer, std::size_t length, Addressing mode) {
     for (std::size_t k = 0; k < ChunkCount(length); ++k) {
         std::size_t n = std::min(kEmuChunk, length - k * kEmuChunk);
-        if (ReadMemoryBlock(ChunkAddress(start, k, mode), buffer + k * kEmuChunk, n) != 0) return kEmuFailed;
+        if (ReadBlock(ChunkAddress(start, k, mode), buffer + k * kEmuChunk, n, mode == Addressing::Bytes) != 0)
+            return kEmuFailed;
     }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include "common/hid/hid.h"
 #include "common/host/host.h"
 #include "ide/emulator/debug_state.h"
+#include "ide/emulator/read_ahead.h"
 
 namespace qx {
 
@@ -100,12 +101,21 @@ public:
 
     // --- Inside the caller's opening ---
     int SetChipMode();  // 0 or -2; sets the long-reply flag from the reply
-    int ReadMemoryBlock(uint32_t address, uint8_t* buffer, std::size_t n);  // n <= 32
+    // n <= 32; served from the read-ahead bytes when they hold all n.
+    int ReadMemoryBlock(uint32_t address, uint8_t* buffer, std::size_t n);
+    // Reads `ranges` (byte addresses; those already held are left out) ahead with as few
+    // ReadMemory commands as PlanReads gives, at most 8 unanswered at a time, and keeps the
+    // bytes for ReadMemoryBlock / ReadMemory in byte addressing. They are dropped by DropReadAhead and by any command other than a memory
+    // read (a write, step, run, reset, ...), so nothing stale is ever served. 0, or -2 with
+    // nothing kept and the device closed (replies still on the way die with the opening).
+    int ReadAhead(std::vector<MemoryRange> ranges);
+    void DropReadAhead() { readAhead_.Clear(); }
     // Status byte or -2; a non-zero status leaves the reply in `failure`.
     int WriteMemoryBlock(uint32_t address, const uint8_t* data, std::size_t n, WriteFailure* failure = nullptr);
     int WriteMemoryNoReply(uint32_t address, const uint8_t* data, std::size_t n);
     int ReadWriteStatus(WriteFailure* failure = nullptr);
-    // Any length in 32-byte chunks, strictly request/reply.
+    // Any length in 32-byte chunks, strictly request/reply (byte addressing: served from the
+    // read-ahead bytes where they hold a whole chunk).
     int ReadMemory(uint32_t start, uint8_t* buffer, std::size_t length, Addressing mode = Addressing::Bytes);
     int WriteMemory(uint32_t start, const uint8_t* data, std::size_t length, Addressing mode = Addressing::Bytes,
                     WriteFailure* failure = nullptr);
@@ -149,6 +159,8 @@ public:
     // in runs of consecutive addresses, wider ones alone, masked to their width). Boxes
     // "Download code error4!" / "Read SFR Error!"; 0 or -2.
     int ReadRegisters(std::vector<_GUI_REGISTER>& registers);
+    // The bytes ReadRegisters reads for `registers`.
+    static std::vector<MemoryRange> RegisterRanges(const std::vector<_GUI_REGISTER>& registers);
     // The first register of the first group is the PC: 2 bytes read into its value. Boxes
     // "Download code error6!" / "Read PC Error!"; 0 or -2.
     int ReadPc();
@@ -158,6 +170,7 @@ private:
     int OpenOrBox(const char* boxKey, bool& mine);
     void ErrorBox(const char* key);
     int Exchange(const std::vector<uint8_t>& request, uint8_t* reply, std::size_t n);
+    int ReadBlock(uint32_t address, uint8_t* buffer, std::size_t n, bool readAhead);
     int OneByteCommand(uint8_t code, const std::vector<uint8_t>& args = {});
     int PcCommand(uint8_t code, uint32_t& pc);
     int ReadRun(std::vector<_GUI_REGISTER>& registers, std::size_t first, std::size_t count);
@@ -168,6 +181,7 @@ private:
     Host& host_;
     uint32_t timeoutMs_ = kHidDefaultTimeoutMs;
     DebugState state_ = DebugState::Edit;
+    ReadAheadCache readAhead_;
 };
 
 }  // namespace qx

@@ -150,6 +150,7 @@ void DebugSession::PollTick() {
         SetListedInEmulator();
     }
     emu_.SetState(DebugState::Debug);
+    ui_.ReadViewsAhead();
     ReadAndShowProgramCounter();
 }
 

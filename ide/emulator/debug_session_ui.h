@@ -84,6 +84,9 @@ public:
 
     // Debug views, window layout and status bar.
     virtual void RefreshViews(uint32_t views) = 0;
+    // The target has just halted and its PC is read next: the views may read ahead what they
+    // will show, the PC with it, so that both travel together (nothing by default).
+    virtual void ReadViewsAhead() {}
     virtual void RefreshStatusBar() = 0;
     virtual DebugViewSet DebugViewsShown() const = 0;
     virtual void ShowDebugViews(const DebugViewSet& views) = 0;

@@ -66,6 +66,13 @@ int CEmulator::ClearAllBreakpoints() {
     return WriteRegisterBytes(kEmuBreakClearAll, kEmuBreakClearAll + 1, bytes);
 }
 
+std::vector<MemoryRange> CEmulator::RegisterRanges(const std::vector<_GUI_REGISTER>& registers) {
+    std::vector<MemoryRange> ranges;
+    for (const _GUI_REGISTER& r : registers)
+        ranges.push_back({r.address, IsByteRegister(r) ? 1 : std::clamp<std::size_t>(r.digits / 2, 1, 4)});
+    return ranges;
+}
+
 int CEmulator::ReadRegisterValue(const _GUI_REGISTER& reg, uint32_t& value) {
     std::size_t n = std::clamp<std::size_t>(reg.digits / 2, 1, 4);
     uint8_t bytes[4] = {};

@@ -8,6 +8,7 @@
 //   --debug-session with --screenshot: download the project, show the four debug views, step
 //                   over a few lines and take the picture while the program is halted
 //   --watch NAME    with --debug-session: a name for the watch view (repeatable)
+//   --memory-tab T  with --debug-session: the memory view's tab shown, code or data (default)
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -40,7 +41,8 @@ int main(int argc, char** argv) {
     QCommandLineOption timeOpt(QStringLiteral("startup-time"), QStringLiteral("print the start-up time and quit"));
     QCommandLineOption debugOpt(QStringLiteral("debug-session"), QStringLiteral("screenshot of a halted debug session"));
     QCommandLineOption watchOpt(QStringLiteral("watch"), QStringLiteral("a watched name"), QStringLiteral("name"));
-    parser.addOptions({installOpt, shotOpt, buildOpt, timeOpt, debugOpt, watchOpt});
+    QCommandLineOption tabOpt(QStringLiteral("memory-tab"), QStringLiteral("code or data"), QStringLiteral("tab"));
+    parser.addOptions({installOpt, shotOpt, buildOpt, timeOpt, debugOpt, watchOpt, tabOpt});
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("projects or source files to open"));
     parser.process(app);
     // Absolute: opening a project makes its folder the current one.
@@ -70,7 +72,8 @@ int main(int argc, char** argv) {
         bool build = parser.isSet(buildOpt);
         bool debug = parser.isSet(debugOpt);
         QStringList watches = parser.values(watchOpt);
-        QTimer::singleShot(800, &frame, [&frame, shot, build, debug, watches] {
+        const auto tab = parser.value(tabOpt) == QStringLiteral("code") ? qx::MemoryGrid::Code : qx::MemoryGrid::Data;
+        QTimer::singleShot(800, &frame, [&frame, shot, build, debug, watches, tab] {
             if (build) frame.RunBuild(qx::ID_BUILD);
             int wait = 500;
             if (debug) {
@@ -85,7 +88,7 @@ int main(int argc, char** argv) {
                 for (int id : {qx::ID_VIEW_REGISTER, qx::ID_VIEW_STACK, qx::ID_VIEW_MEMORY, qx::ID_VIEW_WATCH})
                     if (!frame.action(id)->isChecked()) frame.action(id)->trigger();
                 auto* memory = frame.debug().memoryPane();
-                memory->setCurrentWidget(memory->GridTable(qx::MemoryGrid::Data));
+                memory->setCurrentWidget(memory->GridTable(tab));
                 for (int step = 1; step <= 4; ++step) {
                     QTimer::singleShot(300 * step, &frame, [&frame] {
                         frame.UpdateCommandUI();

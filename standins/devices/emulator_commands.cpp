@@ -59,32 +59,27 @@ EmulatorDevice::Reply EmulatorDevice::ReadMemory(std::string_view req) {
 }
 
 EmulatorDevice::Reply EmulatorDevice::QueryStatus(std::string_view) {
-    debugPhase_ = true;
     return PcReply(ReportedPc());
 }
 
 EmulatorDevice::Reply EmulatorDevice::Run(std::string_view) {
-    debugPhase_ = true;
     StartRunning(-1);
     return One(kStatusOk);
 }
 
 EmulatorDevice::Reply EmulatorDevice::Halt(std::string_view) {
     running_ = false;
-    debugPhase_ = true;
     return One(kStatusOk);
 }
 
 EmulatorDevice::Reply EmulatorDevice::StepInto(std::string_view) {
     running_ = false;
-    debugPhase_ = true;
     if (board_.current()) core_->Step();
     return PcReply(ReportedPc());
 }
 
 EmulatorDevice::Reply EmulatorDevice::StepOver(std::string_view) {
     running_ = false;
-    debugPhase_ = true;
     if (!board_.current()) return PcReply(ReportedPc());
     if (!core_->AtCall()) {
         core_->Step();
@@ -98,7 +93,6 @@ EmulatorDevice::Reply EmulatorDevice::StepOver(std::string_view) {
 
 EmulatorDevice::Reply EmulatorDevice::StepOut(std::string_view) {
     running_ = false;
-    debugPhase_ = true;
     if (!board_.current()) return One(kStatusOk);
     uint64_t executed = 0;
     int depth = core_->callDepth();
@@ -108,7 +102,6 @@ EmulatorDevice::Reply EmulatorDevice::StepOut(std::string_view) {
 
 EmulatorDevice::Reply EmulatorDevice::Reset(std::string_view) {
     running_ = false;
-    debugPhase_ = true;
     core_->Reset();
     stopwatchBase_ = 0;
     return One(kStatusOk);
@@ -123,7 +116,6 @@ EmulatorDevice::Reply EmulatorDevice::ConnectChip(std::string_view req) {
     const ChipIdentity& id = chip->device.id;
     ConfigureCore();
     connected_ = true;
-    debugPhase_ = false;
     writesSinceConnect_ = 0;
     bool memOk = memType == id.memType || memType == static_cast<uint8_t>(id.memType + 0x10);
     if (!memOk || chipType != id.chipType || chipNo != id.chipNo)

@@ -13,7 +13,9 @@
 //   program memory   byte address 2 x word (from 2 x ROM Start in emulator mode, from 0 when
 //                    programming); the word address itself after SetChipMode with Version 1
 //   data memory      the 4 KB window from RAM Start rounded down to 0x1000: window offset = core
-//                    data address; the first register of register group 0 reads/writes the PC;
+//                    data address (the sample chips: RAM Start 0xA000, so 0xA000-0xAFFF); an
+//                    address that is also program memory or EEPROM reaches those instead;
+//                    the first register of register group 0 reads/writes the PC;
 //                    STACK Start + 2n is return-stack slot n
 //   EEPROM           2 x EEPROM cell address, 2 bytes per cell
 //   0x8000 + n       reads: option word n (bytes 2n, 2n+1); writes: option byte n
@@ -93,12 +95,13 @@ private:
     };
     // Address map (emulator_memory.cpp).
     Span Resolve(uint32_t address, bool write);
-    bool InDataWindow(uint32_t address, uint32_t& coreAddress) const;
+    bool InDataWindow(uint32_t address, uint32_t& coreAddress, bool write) const;
     Span CodeOrEeprom(uint32_t address, bool write) const;
     bool InCodeOrEeprom(uint32_t address, bool write) const;
     Span CoreRegister(uint32_t address) const;
     std::string* Storage(Region region);
     uint32_t ProgramBase() const;
+    static bool ByteMapped(Region region);
     std::string ReadBlock(uint32_t address, std::size_t n);
     Failure WriteBlock(uint32_t address, std::string_view data);
     bool WriteAt(const Span& span, std::size_t i, uint8_t value);
@@ -125,7 +128,6 @@ private:
     bool programming_ = false;    // the last ConnectChip selected the chip's own memories
     bool wordAddressed_ = false;  // SetChipMode with Version 1
     bool connected_ = false;
-    bool debugPhase_ = false;     // reset, run or stepped since the last ConnectChip
     bool running_ = false;
     int stopBelowDepth_ = -1;
     std::set<uint32_t> breakpoints_;

@@ -25,20 +25,15 @@ uint32_t EmulatorDevice::ProgramBase() const {
     return programming_ || !chip ? 0 : static_cast<uint32_t>(chip->device.rom.start);
 }
 
-bool EmulatorDevice::InDataWindow(uint32_t address, uint32_t& coreAddress) const {
+// The data window: the 4 KB from RAM Start rounded down to 0x1000, window offset = core data
+// address. Program memory and EEPROM come first: a description whose data window overlaps them
+// cannot reach those data bytes (the sample chips keep their data at 0xA000, clear of both).
+bool EmulatorDevice::InDataWindow(uint32_t address, uint32_t& coreAddress, bool write) const {
     const CDevice& d = board_.current()->device;
     uint32_t base = static_cast<uint32_t>(d.ram.start) & ~(kDataWindow - 1);
-    if (!Within(address, base, kDataWindow)) return false;
+    if (!Within(address, base, kDataWindow) || InCodeOrEeprom(address, write)) return false;
     coreAddress = address - base;
-    if (Within(address, static_cast<uint32_t>(d.ram.start), static_cast<uint32_t>(d.ram.size))) return true;
-    for (const RegisterGroup& g : d.registerGroups)
-        for (const _GUI_REGISTER& r : g.registers)
-            if (Within(address, r.address, std::max<uint32_t>(1, r.digits / 2))) return true;
-    // The rest of the window counts as data unless program memory or EEPROM lies there too.
-    uint32_t progStart = 2 * ProgramBase(), progSize = 2 * static_cast<uint32_t>(d.rom.size);
-    uint32_t eeStart = 2 * static_cast<uint32_t>(d.eeprom.start), eeSize = 2 * static_cast<uint32_t>(d.eeprom.size);
-    auto overlaps = [&](uint32_t s, uint32_t n) { return n && s < base + kDataWindow && base < s + n; };
-    return !overlaps(progStart, progSize) && !overlaps(eeStart, eeSize);
+    return true;
 }
 
 EmulatorDevice::Span EmulatorDevice::Resolve(uint32_t address, bool write) {
@@ -56,11 +51,8 @@ EmulatorDevice::Span EmulatorDevice::Resolve(uint32_t address, bool write) {
         if (Span core = CoreRegister(address); core.region != Region::None) return core;
         if (Within(address, static_cast<uint32_t>(d.stack.start), 2 * static_cast<uint32_t>(d.stack.size)))
             return {Region::Stack, address - static_cast<uint32_t>(d.stack.start)};
-        // Data addresses may coincide with program bytes: while a download loads the chip they
-        // are program memory, once the target has been reset, run or stepped they are data.
         uint32_t core = 0;
-        if (InDataWindow(address, core) && (debugPhase_ || !InCodeOrEeprom(address, write)))
-            return {Region::Data, core};
+        if (InDataWindow(address, core, write)) return {Region::Data, core};
     }
     return CodeOrEeprom(address, write);
 }
@@ -163,10 +155,20 @@ bool EmulatorDevice::WriteAt(const Span& span, std::size_t i, uint8_t value) {
     return true;
 }
 
+// Registers, the stack, data memory and the stopwatch are a plain byte map: a transfer that
+// starts there reaches each next address as it is mapped (the PC's last byte, then A, ...).
+// Program memory, EEPROM and the option words keep their own strides.
+bool EmulatorDevice::ByteMapped(Region region) {
+    return region == Region::Data || region == Region::Pc || region == Region::Acc || region == Region::Stack ||
+           region == Region::Cycles;
+}
+
 std::string EmulatorDevice::ReadBlock(uint32_t address, std::size_t n) {
     Span span = Resolve(address, false);
+    const bool byteMapped = ByteMapped(span.region);
     std::string out(n, '\xFF');
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<char>(ReadAt(span, i));
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<char>(byteMapped ? ReadAt(Resolve(address + static_cast<uint32_t>(i), false), 0) : ReadAt(span, i));
     return out;
 }
 
@@ -193,8 +195,11 @@ EmulatorDevice::Failure EmulatorDevice::WriteBlock(uint32_t address, std::string
     if (address == kBreakSet || address == kBreakClear || address == kBreakClearAll)
         return WriteBreakpoint(address, data) ? Failure{} : Failure{kStatusUnmapped, static_cast<uint16_t>(address), 0};
     Span span = Resolve(address, true);
+    const bool byteMapped = ByteMapped(span.region);
     for (std::size_t i = 0; i < data.size(); ++i) {
-        if (WriteAt(span, i, static_cast<uint8_t>(data[i]))) continue;
+        const uint8_t value = static_cast<uint8_t>(data[i]);
+        if (byteMapped ? WriteAt(Resolve(address + static_cast<uint32_t>(i), true), 0, value) : WriteAt(span, i, value))
+            continue;
         Failure f{kStatusUnmapped, static_cast<uint16_t>(address + i), 0xFFFF};
         return f;
     }

@@ -9,6 +9,7 @@ namespace qx {
 namespace {
 
 constexpr uint32_t kDefaultRows = 16;
+constexpr uint32_t kDataAddressMask = 0xFFF;
 
 uint32_t CellCount(int size) { return size > 0 ? static_cast<uint32_t>(size) : 0; }
 
@@ -79,6 +80,15 @@ void MemoryView::Select(MemoryGrid grid, uint32_t cell) {
     if (cell < g.cells.size()) g.selected = cell;
 }
 
+std::vector<MemoryRange> MemoryView::ReadRanges() const {
+    const MemoryGridState& g = Grid(current_);
+    uint32_t size = static_cast<uint32_t>(g.cells.size());
+    if (!g.present || g.first >= size || g.visible == 0) return {};
+    GridRead plan = ReadPlan(device_, current_, g.first);
+    if (plan.mode != Addressing::Bytes) return {};
+    return {{plan.address, std::min(g.visible, size - g.first) * plan.cellBytes}};
+}
+
 int MemoryView::RefreshGrid(MemoryGrid grid) {
     MemoryGridState& g = Mutable(grid);
     uint32_t size = static_cast<uint32_t>(g.cells.size());
@@ -101,6 +111,21 @@ std::string MemoryView::CellText(MemoryGrid grid, uint32_t cell) const {
     return cell < g.cells.size() ? views::HexDigits(g.cells[cell], g.digits) : std::string();
 }
 
+uint32_t MemoryView::ShownAddress(MemoryGrid grid, uint32_t cell) const {
+    const uint32_t address = Grid(grid).start + cell;
+    return grid == MemoryGrid::Data ? address & kDataAddressMask : address;
+}
+
+std::optional<uint32_t> MemoryView::CellAt(MemoryGrid grid, uint32_t address) const {
+    const MemoryGridState& g = Grid(grid);
+    const uint32_t size = static_cast<uint32_t>(g.cells.size());
+    if (!g.present) return std::nullopt;
+    if (address >= g.start && address - g.start < size) return address - g.start;
+    const uint32_t shown = ShownAddress(grid, 0);
+    if (address >= shown && address - shown < size) return address - shown;
+    return std::nullopt;
+}
+
 std::vector<MemoryRow> MemoryView::VisibleRows(MemoryGrid grid) const {
     const MemoryGridState& g = Grid(grid);
     std::vector<MemoryRow> rows;
@@ -109,7 +134,7 @@ std::vector<MemoryRow> MemoryView::VisibleRows(MemoryGrid grid) const {
     uint32_t last = std::min(g.first + g.visible, size) - 1;
     for (uint32_t row = g.first / columns; row <= last / columns; ++row) {
         MemoryRow r;
-        r.address = Format("%04X", g.start + row * columns);
+        r.address = Format("%04X", ShownAddress(grid, row * columns));
         for (uint32_t c = row * columns; c < std::min((row + 1) * columns, size); ++c) r.cells.push_back(CellText(grid, c));
         rows.push_back(std::move(r));
     }

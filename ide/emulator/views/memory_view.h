@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,9 +67,16 @@ public:
     // Reads the visible window of the current grid / of `grid` in 32-byte chunks.
     int Refresh() { return RefreshGrid(current_); }
     int RefreshGrid(MemoryGrid grid);
+    // What Refresh reads, when the current grid is byte-addressed (none otherwise).
+    std::vector<MemoryRange> ReadRanges() const;
 
     // The hex text of a cell with the grid's digit count ("" outside the memory).
     std::string CellText(MemoryGrid grid, uint32_t cell) const;
+    // The address a cell is labelled with: its memory's address, for data cells the data address
+    // the program uses (the emulator address AND 0xFFF, as the register view shows registers).
+    uint32_t ShownAddress(MemoryGrid grid, uint32_t cell) const;
+    // The cell at `address`, taken as its shown address or as its emulator address.
+    std::optional<uint32_t> CellAt(MemoryGrid grid, uint32_t address) const;
     // Rows of the visible window (whole rows of `columns` cells, clipped to the memory).
     std::vector<MemoryRow> VisibleRows(MemoryGrid grid) const;
 

@@ -34,6 +34,11 @@ const std::vector<_GUI_REGISTER>* RegisterView::Registers() const {
     return device_.registerGroups.empty() ? nullptr : &device_.registerGroups[0].registers;
 }
 
+std::vector<MemoryRange> RegisterView::ReadRanges() const {
+    const auto* regs = Registers();
+    return regs ? CEmulator::RegisterRanges(*regs) : std::vector<MemoryRange>{};
+}
+
 void RegisterView::Rebuild() {
     rows_.clear();
     if (const auto* regs = Registers())

@@ -42,6 +42,8 @@ public:
 
     // Reads every register of the first group into the device model and rebuilds the rows.
     int Refresh();
+    // What Refresh reads.
+    std::vector<MemoryRange> ReadRanges() const;
     // Rebuilds the rows from the device model's values without reading (after a chip change).
     void Rebuild();
     const std::vector<RegisterRow>& Rows() const { return rows_; }

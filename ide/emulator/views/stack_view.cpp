@@ -11,8 +11,16 @@ void StackView::Rebuild() {
     for (std::size_t i = 0; i < levels; ++i) rows_.push_back({Format("  %d  ", static_cast<int>(i)), Format("%04X", addresses_[i])});
 }
 
+std::size_t StackView::Levels() const {
+    return device_.stack.size > 0 ? static_cast<std::size_t>(device_.stack.size) : 0;
+}
+
+std::vector<MemoryRange> StackView::ReadRanges() const {
+    return {{static_cast<uint32_t>(device_.stack.start), 2 * Levels()}};
+}
+
 int StackView::Refresh() {
-    std::size_t levels = device_.stack.size > 0 ? static_cast<std::size_t>(device_.stack.size) : 0;
+    std::size_t levels = Levels();
     bool mine = !emu_.IsOpen();
     if (mine && emu_.Open() != 0) {
         host_.Error(Text("views.download_error9"), Text("common.error_caption"));

@@ -27,12 +27,15 @@ public:
 
     // One read of 2 x STACK Size bytes at STACK Start; each little-endian pair is one address.
     int Refresh();
+    // What Refresh reads.
+    std::vector<MemoryRange> ReadRanges() const;
     // Rows for STACK Size levels from the addresses read so far (0 before the first read).
     void Rebuild();
     const std::vector<StackRow>& Rows() const { return rows_; }
     const std::vector<uint16_t>& ReturnAddresses() const { return addresses_; }
 
 private:
+    std::size_t Levels() const;
     CEmulator& emu_;
     const CDevice& device_;
     Host& host_;

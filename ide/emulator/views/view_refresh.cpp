@@ -26,13 +26,40 @@ void DebugViews::Reset() {
     stack_.Rebuild();
 }
 
+// The bytes every view named by `bits` will read, read ahead in as few commands as the protocol
+// allows; the views are then served from them. Nothing is kept when the read fails: the views
+// then read (and report) on their own.
+void DebugViews::ReadAhead(uint32_t bits, std::vector<MemoryRange> ranges) {
+    auto add = [&](std::vector<MemoryRange> more) { ranges.insert(ranges.end(), more.begin(), more.end()); };
+    if (bits & kRefreshRegisters && visible.registers) add(registers_.ReadRanges());
+    if (bits & kRefreshStack && visible.stack) add(stack_.ReadRanges());
+    if (bits & kRefreshMemory && visible.memory) add(memory_.ReadRanges());
+    if (bits & kRefreshWatch && visible.watch) add(watch_.ReadRanges(watches_[watch_.Current()]));
+    if (!ranges.empty()) emu_.ReadAhead(ranges);
+}
+
+void DebugViews::ReadAheadAfterHalt(uint32_t request) {
+    if (emu_.State() == DebugState::Running || device_.registerGroups.empty() || device_.registerGroups[0].registers.empty())
+        return;
+    const _GUI_REGISTER& pc = device_.registerGroups[0].registers[0];
+    bool mine = !emu_.IsOpen();
+    if (mine && emu_.Open() != 0) return;
+    ReadAhead(ExpandRefreshRequest(request), {{pc.address, 2}});  // the PC read: 2 bytes
+    if (mine) emu_.Close();
+}
+
 uint32_t DebugViews::Refresh(uint32_t request) {
     uint32_t bits = ExpandRefreshRequest(request), done = 0;
     if (emu_.State() != DebugState::Running) {
+        // One opening for all of them (a view that finds none opens its own).
+        bool mine = !emu_.IsOpen() && emu_.Open() == 0;
+        if (emu_.IsOpen()) ReadAhead(bits);
         if (bits & kRefreshRegisters && visible.registers && registers_.Refresh() == 0) done |= kRefreshRegisters;
         if (bits & kRefreshStack && visible.stack && stack_.Refresh() == 0) done |= kRefreshStack;
         if (bits & kRefreshMemory && visible.memory && memory_.Refresh() == 0) done |= kRefreshMemory;
         if (bits & kRefreshWatch && visible.watch && watch_.Refresh(watches_[watch_.Current()]) == 0) done |= kRefreshWatch;
+        emu_.DropReadAhead();
+        if (mine) emu_.Close();
     }
     if (onStatusBar) onStatusBar();
     return done;

@@ -60,6 +60,9 @@ public:
     void Reset();
     // Reads the visible views named by `request` unless the target runs.
     uint32_t Refresh(uint32_t request);
+    // Just after a halt: reads ahead what the visible views named by `request` will show and the
+    // PC, which the session reads next; the next Refresh (or any other command) drops the bytes.
+    void ReadAheadAfterHalt(uint32_t request);
 
     // Edits; a write that reached the emulator refreshes registers, memory and watches.
     int WriteRegister(std::size_t row, std::string_view hexText);
@@ -73,6 +76,7 @@ public:
 
 private:
     int AfterEdit(int rc);
+    void ReadAhead(uint32_t bits, std::vector<MemoryRange> ranges = {});
 
     CEmulator& emu_;
     CDevice& device_;

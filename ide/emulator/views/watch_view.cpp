@@ -134,6 +134,39 @@ WatchRow NameRow(const std::string& name) {
     return row;
 }
 
+// How an XC8 variable is read: its item, its shown (byte) address and the bytes from there.
+struct Xc8Layout {
+    Item item;
+    uint32_t shown = 0;
+    uint32_t bytes = 0;
+};
+
+Xc8Layout LayOut(const _SYMBOL& s, const std::string& name) {
+    Xc8Layout out{Item{name, s.typeCode, s.shape, s.aggregate, &s.members, 0, s.size, 0, 0}, s.address, 0};
+    if (s.typeCode == kTypeBit && s.shape == kShapePlain && !s.aggregate) {
+        // A bit variable's address counts bits: byte address / 8, bit address mod 8.
+        out.shown = s.address / 8;
+        out.item.bitWidth = 1;
+        out.item.bitPosition = static_cast<int>(s.address % 8);
+        out.bytes = 1;
+        return out;
+    }
+    out.bytes = std::min(std::max({s.size, TypeByteCount(s.typeCode), s.aggregate ? AggregateSize(s.members) : 0u}),
+                         kMaxSymbolBytes);
+    return out;
+}
+
+// The data addresses of an assembly / older-compiler symbol's bytes, least significant first:
+// RAM Start + address + k, or RAM Start + the address of its k-th register.
+std::vector<uint32_t> PlainAddresses(const _SYMBOL& s, uint32_t ramStart) {
+    std::vector<uint32_t> out;
+    for (uint32_t k = 0; k < s.size; ++k)
+        out.push_back(ramStart + (s.registers.empty() ? s.address + k
+                                                      : k < s.registers.size() ? s.registers[k].address : 0));
+    if (!s.registers.empty()) out.resize(std::min<std::size_t>(s.size, s.registers.size()));
+    return out;
+}
+
 // Reads `n` bytes at `address`; false on a failed read.
 bool ReadBytes(CEmulator& emu, uint32_t address, std::size_t n, std::vector<uint8_t>& out) {
     out.assign(n, 0);
@@ -155,6 +188,22 @@ void WatchView::SetSymbols(const SymbolTable* symbols, ToolChain chain) {
 }
 
 bool WatchView::Knows(const std::string& name) const { return Lookup(symbols_, chain_, name) != nullptr; }
+
+std::vector<MemoryRange> WatchView::ReadRanges(const std::vector<_WATCH>& list) const {
+    std::vector<MemoryRange> ranges;
+    const uint32_t ramStart = static_cast<uint32_t>(device_.ram.start);
+    for (const _WATCH& watch : list) {
+        const _SYMBOL* s = Lookup(symbols_, chain_, watch.expression);
+        if (!s || (!IsXc8(chain_) && s->size > kMaxPlainBytes)) continue;
+        if (IsXc8(chain_)) {
+            Xc8Layout layout = LayOut(*s, watch.expression);
+            ranges.push_back({ramStart + layout.shown, layout.bytes});
+        } else {
+            for (uint32_t a : PlainAddresses(*s, ramStart)) ranges.push_back({a, 1});
+        }
+    }
+    return ranges;
+}
 
 int WatchView::Refresh(const std::vector<_WATCH>& list) {
     std::vector<WatchRow> rows;
@@ -183,20 +232,10 @@ int WatchView::Refresh(const std::vector<_WATCH>& list) {
 int WatchView::AddXc8(std::vector<WatchRow>& rows, const _SYMBOL& s, const std::string& name, uint32_t ramStart) {
     Span span;
     span.ramStart = ramStart;
-    Item item{name, s.typeCode, s.shape, s.aggregate, &s.members, 0, s.size, 0, 0};
-    uint32_t shown = s.address;
-    if (s.typeCode == kTypeBit && s.shape == kShapePlain && !s.aggregate) {
-        // A bit variable's address counts bits: byte address / 8, bit address mod 8.
-        shown = s.address / 8;
-        item.bitWidth = 1;
-        item.bitPosition = static_cast<int>(s.address % 8);
-    }
-    span.base = shown;
-    uint32_t n = std::min(std::max({s.size, TypeByteCount(s.typeCode), item.aggregate ? AggregateSize(s.members) : 0u}),
-                          kMaxSymbolBytes);
-    if (item.bitWidth) n = 1;
-    if (!ReadBytes(emu_, ramStart + span.base, n, span.bytes)) return kEmuFailed;
-    TreeBuilder(rows, span, hex_).Add(item, -1, 0, shown);
+    Xc8Layout layout = LayOut(s, name);
+    span.base = layout.shown;
+    if (!ReadBytes(emu_, ramStart + span.base, layout.bytes, span.bytes)) return kEmuFailed;
+    TreeBuilder(rows, span, hex_).Add(layout.item, -1, 0, layout.shown);
     return 0;
 }
 
@@ -204,10 +243,7 @@ int WatchView::AddXc8(std::vector<WatchRow>& rows, const _SYMBOL& s, const std::
 int WatchView::AddPlain(std::vector<WatchRow>& rows, const _SYMBOL& s, const std::string& name, uint32_t ramStart) {
     WatchRow row = NameRow(name);
     row.address = Format("0x%04X", s.address);
-    for (uint32_t k = 0; k < s.size; ++k)
-        row.bytes.push_back(ramStart + (s.registers.empty() ? s.address + k
-                                                            : k < s.registers.size() ? s.registers[k].address : 0));
-    if (!s.registers.empty()) row.bytes.resize(std::min<std::size_t>(s.size, s.registers.size()));
+    row.bytes = PlainAddresses(s, ramStart);
     for (std::size_t k = row.bytes.size(); k-- > 0;) {
         uint8_t b = 0;
         if (emu_.ReadMemoryBlock(row.bytes[k], &b, 1) != 0) return kEmuFailed;

@@ -79,6 +79,8 @@ public:
 
     // Rebuilds the rows of the current tab from `list`, reading every symbol's bytes.
     int Refresh(const std::vector<_WATCH>& list);
+    // What Refresh reads for `list`.
+    std::vector<MemoryRange> ReadRanges(const std::vector<_WATCH>& list) const;
     const std::vector<WatchRow>& Rows(std::size_t tab) const { return rows_[tab < kWatchTabs ? tab : 0]; }
     const std::vector<WatchRow>& Rows() const { return rows_[current_]; }
 

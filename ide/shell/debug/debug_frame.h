@@ -77,6 +77,7 @@ public:
     void CloseDocuments(const std::string& path) override;
     void RefreshDocuments() override;
     void RefreshViews(uint32_t views) override;
+    void ReadViewsAhead() override;
     void RefreshStatusBar() override;
     DebugViewSet DebugViewsShown() const override;
     void ShowDebugViews(const DebugViewSet& views) override;

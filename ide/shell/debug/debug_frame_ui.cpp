@@ -121,11 +121,20 @@ void CDebugFrame::RefreshViews(uint32_t request) {
     views_->visible = {shown.registers, shown.stack, shown.memory, shown.watch};
     uint32_t bits = ExpandRefreshRequest(request);
     if (shown.registers || shown.stack || shown.memory || shown.watch) EnsurePanes();
-    // The memory pane reads the rows it shows.
-    if (bits & kRefreshMemory && shown.memory) memoryPane_->ReadVisible();
-    views_->Refresh(bits & ~kRefreshMemory);
+    // The memory pane reads the rows it shows, in the same refresh as the other views.
+    if (bits & kRefreshMemory && shown.memory && !memoryPane_->AimAtVisibleRows()) bits &= ~kRefreshMemory;
+    views_->Refresh(bits);
     FillPanes();
     UpdateHover();
+}
+
+void CDebugFrame::ReadViewsAhead() {
+    DebugViewSet shown = DebugViewsShown();
+    views_->visible = {shown.registers, shown.stack, shown.memory, shown.watch};
+    uint32_t bits = ExpandRefreshRequest(kRefreshAll);
+    if (shown.registers || shown.stack || shown.memory || shown.watch) EnsurePanes();
+    if (shown.memory && !memoryPane_->AimAtVisibleRows()) bits &= ~kRefreshMemory;
+    views_->ReadAheadAfterHalt(bits);
 }
 
 void CDebugFrame::FillPanes() {

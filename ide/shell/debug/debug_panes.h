@@ -50,6 +50,9 @@ public:
     void Fill();
     // Reads the rows on screen of the shown grid (nothing while the target runs).
     void ReadVisible();
+    // Points the memory view at the rows on screen of the shown grid without reading; false when
+    // nothing may or can be read now.
+    bool AimAtVisibleRows();
     QTableWidget* GridTable(MemoryGrid grid) const { return tables_[static_cast<std::size_t>(grid)]; }
     PaneEdited edited;
     // Whether the emulator may be read now (the program is halted and the pane shown).

@@ -65,7 +65,7 @@ void CMemoryPane::Rebuild() {
         for (int c = 0; c < columns; ++c) headers << QString::asprintf("%X", c);
         table->setHorizontalHeaderLabels(headers);
         QStringList addresses;
-        for (int r = 0; r < rows; ++r) addresses << QString::asprintf("%04X", static_cast<unsigned>(g.start + static_cast<uint32_t>(r * columns)));
+        for (int r = 0; r < rows; ++r) addresses << QString::asprintf("%04X", static_cast<unsigned>(memory.ShownAddress(grid, static_cast<uint32_t>(r * columns))));
         table->setVerticalHeaderLabels(addresses);
         addTab(table, QString::fromStdString(MemoryGridName(grid)));
     }
@@ -89,10 +89,16 @@ void CMemoryPane::resizeEvent(QResizeEvent* event) {
 }
 
 void CMemoryPane::ReadVisible() {
-    if (filling_ || !readable || !readable()) return;
+    if (!AimAtVisibleRows()) return;
+    views_.Refresh(kRefreshMemory);
+    FillGrid(Shown());
+}
+
+bool CMemoryPane::AimAtVisibleRows() {
+    if (filling_ || !readable || !readable()) return false;
     MemoryGrid grid = Shown();
     QTableWidget* table = tables_[static_cast<std::size_t>(grid)];
-    if (table->rowCount() == 0) return;
+    if (table->rowCount() == 0) return false;
     constexpr int kRowsUnlaidOut = 16;  // a grid not laid out yet reads its first rows
     int top = std::max(0, table->rowAt(0));
     int height = table->viewport()->height();
@@ -101,8 +107,7 @@ void CMemoryPane::ReadVisible() {
     const uint32_t columns = static_cast<uint32_t>(table->columnCount());
     views_.Memory().SetCurrent(grid);
     views_.Memory().SetWindow(grid, static_cast<uint32_t>(top) * columns, static_cast<uint32_t>(bottom - top + 1) * columns);
-    views_.Refresh(kRefreshMemory);
-    FillGrid(grid);
+    return true;
 }
 
 void CMemoryPane::Fill() {

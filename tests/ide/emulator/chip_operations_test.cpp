@@ -149,14 +149,17 @@ TEST_F(ChipOperationsTest, ClearMemoryFillsTheDataMemoryAndRefreshesTheViews) {
     Serve();
     ASSERT_TRUE(Run(Op::Download, Image(1)));
     const uint8_t junk[4] = {1, 2, 3, 4};
-    ASSERT_EQ(emu->WriteRegisterBytes(0x40, 0x43, junk), 0);
+    const uint32_t ram = static_cast<uint32_t>(device.ram.start);
+    ASSERT_EQ(emu->WriteRegisterBytes(ram + 0x40, ram + 0x43, junk), 0);
     int refreshed = 0;
     Ops().refreshViews = [&] { ++refreshed; };
     ASSERT_TRUE(ops->ClearMemory());
     EXPECT_EQ(refreshed, 1);
     EXPECT_EQ(host.progressRange, (std::pair<int, int>{0, device.ram.size / 32}));
-    auto ram = Read(0x20, static_cast<std::size_t>(device.ram.size) - 0x20);
-    EXPECT_TRUE(std::all_of(ram.begin(), ram.end(), [](uint8_t b) { return b == 0xFF; }));
+    auto bytes = Read(ram + 0x20, static_cast<std::size_t>(device.ram.size) - 0x20);
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == 0xFF; }));
+    const auto image = Image(1);
+    EXPECT_EQ(Read(0, 64), std::vector<uint8_t>(image.begin(), image.begin() + 64)) << "the program is untouched";
 
     ASSERT_EQ(sim.Control("emu", "absent=1"), "ok");
     EXPECT_FALSE(ops->ClearMemory());

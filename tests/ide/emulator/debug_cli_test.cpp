@@ -11,6 +11,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/hex/intel_hex.h"
 #include "common/text/text.h"
 
 #include "tests/standins/devices/sim_test_server.h"
@@ -186,6 +187,33 @@ TEST_F(DebugCliTest, HexAddressesRegisterNamesAndUnknownWatches) {
                    "no symbol nosuch in the program", "0020: 2A 00 00 00\n"});
     EXPECT_EQ(out.find("0020: 2A 00 00 00 00"), std::string::npos) << "only the cells asked for";
     EXPECT_EQ(Debug("download\nwatch nosuch\n"), 1) << out;
+}
+
+// After the target ran, "memory code" shows the program (the HEX file's words) and "memory data"
+// the RAM, and a data write leaves the program alone; on the family chip and the PIC18-like one.
+TEST_F(DebugCliTest, AfterARunCodeIsTheProgramAndDataTheRam) {
+    const struct {
+        const char* sample;
+        const char* breakpoint;
+    } cases[] = {{"Counter16", "main.asm:18"}, {"Sweep18", "main.asm:21"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        if (!fs::exists(sample / "samples" / c.sample)) continue;
+        fs::copy(sample / "samples" / c.sample, root.path() / c.sample, fs::copy_options::recursive | fs::copy_options::skip_existing);
+        prj = (root.path() / c.sample / (std::string(c.sample) + ".prj")).string();
+        SimTestServer sim;
+        sim.Add("emulator", "emu", "reply_us=0", sample);
+        sim.Start();
+        ASSERT_EQ(Debug(std::string("download\nbreak ") + c.breakpoint +
+                        "\nrun\nmemory code 0 4\nset memory data 20 55\nmemory data 20 1\nmemory code 0 4\nquit\n"),
+                  0)
+            << out;
+        auto hex = ReadIntelHexFile(root.path() / c.sample / "output" / (std::string(c.sample) + ".hex"));
+        ASSERT_TRUE(hex.ok()) << hex.message();
+        std::string words = "0000:";
+        for (uint32_t w = 0; w < 4; ++w) words += Format(" %02X%02X", hex->ByteAt(2 * w + 1), hex->ByteAt(2 * w));
+        ExpectInOrder({std::string("breakpoint at ") + c.breakpoint, words + "\n", "0020: 55\n", words + "\n"});
+    }
 }
 
 // The assembly sample of the PIC18-like chip QX8P18: its timer interrupt reaches the

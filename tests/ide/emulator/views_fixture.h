@@ -18,6 +18,8 @@ protected:
         Connect();
         ASSERT_EQ(emu->Reset(), 0);
     }
+    // A data address as the emulator takes it (RAM Start + address).
+    uint32_t Ram(uint32_t address) const { return static_cast<uint32_t>(device.ram.start) + address; }
     void Poke(uint32_t address, const std::vector<uint8_t>& bytes) {
         ASSERT_EQ(emu->Open(), 0);
         ASSERT_EQ(emu->WriteMemory(address, bytes.data(), bytes.size()), 0);

@@ -22,7 +22,7 @@ std::vector<uint32_t> Cells(const MemoryView& view, MemoryGrid grid, uint32_t fi
 
 TEST_F(ViewsTest, DataAndCodeGridsReadOnlyTheirVisibleWindow) {
     Debug();
-    Poke(0x20, Bytes(0x30, 1));
+    Poke(Ram(0x20), Bytes(0x30, 1));
     Poke(ProgramAddress(device, 0x1000), Bytes(80, 0x40));  // code words 0x1000 .. 0x1027
     MemoryView view(*emu, device);
     ASSERT_EQ(view.Tabs().size(), 2u);  // no EEPROM: no "EEPCode" tab
@@ -53,7 +53,7 @@ TEST_F(ViewsTest, DataAndCodeGridsReadOnlyTheirVisibleWindow) {
     EXPECT_EQ(view.VisibleRows(MemoryGrid::Code).back().cells.size(), 16u);
 
     // A failed read keeps the cells as they were.
-    Poke(0x28, {0xEE});
+    Poke(Ram(0x28), {0xEE});
     ASSERT_EQ(sim.Control("emu", "noreply_cmd=3"), "ok");
     EXPECT_EQ(view.RefreshGrid(MemoryGrid::Data), kEmuFailed);
     EXPECT_EQ(view.CellText(MemoryGrid::Data, 0x28), "09");
@@ -71,7 +71,7 @@ TEST_F(ViewsTest, WordAddressedCodeGridAndCellWrites) {
     EXPECT_EQ(view.Grid(MemoryGrid::Code).cells[0x1001], 0xBEEFu);
 
     EXPECT_EQ(view.WriteCell(MemoryGrid::Data, 0x30, "7e"), 0);
-    EXPECT_EQ(Peek(0x30, 1)[0], 0x7E);
+    EXPECT_EQ(Peek(Ram(0x30), 1)[0], 0x7E);
     EXPECT_EQ(view.WriteCell(MemoryGrid::Data, 0x30, "17E"), kViewRefused);  // 2 digits per byte
     EXPECT_EQ(view.WriteCell(MemoryGrid::Data, static_cast<uint32_t>(device.ram.size), "01"), kViewRefused);
     EXPECT_EQ(view.WriteCell(MemoryGrid::Eeprom, 0, "0001"), kViewRefused);
@@ -162,7 +162,7 @@ TEST_F(ViewsTest, RefreshRequestsReadOnlyVisibleViewsAndNothingWhileRunning) {
     views.onStatusBar = [&] { ++statusBar; };
     views.Memory().SetCurrent(MemoryGrid::Data);
     views.Memory().SetWindow(MemoryGrid::Data, 0, 16);
-    Poke(0x01, {0x5A});
+    Poke(Ram(0x01), {0x5A});
 
     emu->SetState(DebugState::Running);
     EXPECT_EQ(views.Refresh(kRefreshAll), 0u);

@@ -123,7 +123,7 @@ TEST(ViewFormat, EepromFileWatchListAndRefreshBits) {
 
 TEST_F(ViewsTest, RegistersAreReadAndWrittenRowZeroIsNot) {
     Debug();
-    Poke(0x01, {0x5A, 0xC3});  // FSR1, PCL
+    Poke(Ram(0x01), {0x5A, 0xC3});  // FSR1, PCL
     RegisterView view(*emu, device);
     ASSERT_EQ(view.Refresh(), 0);
     ASSERT_GE(view.Rows().size(), 4u);
@@ -136,9 +136,9 @@ TEST_F(ViewsTest, RegistersAreReadAndWrittenRowZeroIsNot) {
     EXPECT_EQ(view.WriteHex(0, "0010"), kViewRefused);  // the program counter
     EXPECT_EQ(view.WriteHex(3, "zz"), kViewRefused);
     EXPECT_EQ(view.WriteHex(3, "123"), kViewRefused);  // more digits than the register has
-    EXPECT_EQ(Peek(0x01, 1)[0], 0x5A);
+    EXPECT_EQ(Peek(Ram(0x01), 1)[0], 0x5A);
     EXPECT_EQ(view.WriteHex(3, "a7"), 0);
-    EXPECT_EQ(Peek(0x01, 2), (std::vector<uint8_t>{0xA7, 0xC3}));  // one byte, the next kept
+    EXPECT_EQ(Peek(Ram(0x01), 2), (std::vector<uint8_t>{0xA7, 0xC3}));  // one byte, the next kept
     ASSERT_EQ(view.Refresh(), 0);
     EXPECT_EQ(view.Rows()[3].hex, "A7");
     EXPECT_TRUE(host.boxes.empty());
@@ -146,10 +146,10 @@ TEST_F(ViewsTest, RegistersAreReadAndWrittenRowZeroIsNot) {
 
 TEST_F(ViewsTest, RegisterReadFailuresKeepThePreviousRows) {
     Debug();
-    Poke(0x01, {0x5A});
+    Poke(Ram(0x01), {0x5A});
     RegisterView view(*emu, device);
     ASSERT_EQ(view.Refresh(), 0);
-    Poke(0x01, {0x66});
+    Poke(Ram(0x01), {0x66});
     ASSERT_EQ(sim.Control("emu", "noreply_cmd=3"), "ok");
     EXPECT_EQ(view.Refresh(), kEmuFailed);
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Read SFR Error!"});

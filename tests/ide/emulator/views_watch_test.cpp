@@ -42,7 +42,7 @@ TEST_F(ViewsTest, Xc8UnionBitFieldsArraysAndLocals) {
     QX_REQUIRE_REAL(dir, "xc8-v1.21-pic18f2550-template");
     SymbolTable symbols = ReadXc8(dir, "template_ad_usart_pic18f2550.X.production");
     Debug();
-    Poke(0x22, {'1', '2', '3', '4', '5', 0xFE, 0xFF, 0, 0x34, 0x12, 0x9A});
+    Poke(Ram(0x22), {'1', '2', '3', '4', '5', 0xFE, 0xFF, 0, 0x34, 0x12, 0x9A});
     WatchView view(*emu, device);
     view.SetSymbols(&symbols, ToolChain::Xc8Pic18);
     auto list = Watches({"USART_Status", "main@valorad_ascii", "main@valorad_int", "i", "nothing"});
@@ -69,7 +69,7 @@ TEST_F(ViewsTest, Xc8WritesKeepTheOtherBitsOfABitField) {
     QX_REQUIRE_REAL(dir, "xc8-v1.21-pic18f2550-template");
     SymbolTable symbols = ReadXc8(dir, "template_ad_usart_pic18f2550.X.production");
     Debug();
-    Poke(0x22, {'1', '2', '3', '4', '5', 0xFE, 0xFF, 0, 0x34, 0x12, 0x9A});
+    Poke(Ram(0x22), {'1', '2', '3', '4', '5', 0xFE, 0xFF, 0, 0x34, 0x12, 0x9A});
     std::array<std::vector<_WATCH>, kWatchTabs> watches{Watches({"USART_Status", "main@valorad_ascii", "main@valorad_int"})};
     DebugViews views(*emu, device, host, watches);
     views.Watch().SetSymbols(&symbols, ToolChain::Xc8Pic18);
@@ -77,16 +77,16 @@ TEST_F(ViewsTest, Xc8WritesKeepTheOtherBitsOfABitField) {
     auto row = [&](const char* name) { return RowNamed(views.Watch().Rows(), name); };
 
     EXPECT_EQ(views.WriteWatch(row("fill"), "3"), 0);
-    EXPECT_EQ(Peek(0x2C, 1)[0], 0x3A);
+    EXPECT_EQ(Peek(Ram(0x2C), 1)[0], 0x3A);
     EXPECT_EQ(views.Watch().Rows()[row("val")].value, "58");  // refreshed after the edit
     EXPECT_EQ(views.WriteWatch(row("fill"), "16"), kViewRefused);  // 4 bits
     EXPECT_EQ(views.WriteWatch(row("main@valorad_int"), "-300"), 0);
-    EXPECT_EQ(Peek(0x27, 2), (std::vector<uint8_t>{0xD4, 0xFE}));  // least significant first
+    EXPECT_EQ(Peek(Ram(0x27), 2), (std::vector<uint8_t>{0xD4, 0xFE}));  // least significant first
     EXPECT_EQ(views.WriteWatch(row("USART_Status"), "1"), kViewRefused);  // no value of its own
     views.SetHexDisplay(true);
     EXPECT_EQ(views.Watch().Rows()[row("[2]")].value, "0x33");
     EXPECT_EQ(views.WriteWatch(row("[2]"), "41"), 0);  // the current base: hexadecimal
-    EXPECT_EQ(Peek(0x24, 1)[0], 0x41);
+    EXPECT_EQ(Peek(Ram(0x24), 1)[0], 0x41);
     EXPECT_EQ(views.WriteWatch(row("[2]"), "-1"), kViewRefused);
     EXPECT_TRUE(host.boxes.empty());
 }
@@ -98,8 +98,8 @@ TEST_F(ViewsTest, Xc8ArraysAndBits) {
     Debug();
     std::vector<uint8_t> buffer(16);
     for (std::size_t i = 0; i < buffer.size(); ++i) buffer[i] = static_cast<uint8_t>(i * 3);
-    Poke(0x30, buffer);
-    Poke(0x7E2D / 8, {0x20});  // bit 5
+    Poke(Ram(0x30), buffer);
+    Poke(Ram(0x7E2D / 8), {0x20});  // bit 5
     WatchView view(*emu, device);
     view.SetSymbols(&symbols, ToolChain::Xc8Pic18);
     ASSERT_EQ(view.Refresh(Watches({"uartBuffer", "ACKDT"})), 0);
@@ -113,7 +113,7 @@ TEST_F(ViewsTest, Xc8ArraysAndBits) {
     EXPECT_EQ(rows[17].value, "1");
     EXPECT_EQ(view.WriteValue(17, "0"), 0);
     EXPECT_EQ(view.WriteValue(17, "2"), kViewRefused);
-    EXPECT_EQ(Peek(0x7E2D / 8, 1)[0], 0x00);
+    EXPECT_EQ(Peek(Ram(0x7E2D / 8), 1)[0], 0x00);
 }
 
 // Assembly and older-compiler symbols: the sum of up to 4 bytes, locals from their registers,
@@ -135,8 +135,8 @@ TEST_F(ViewsTest, AssemblySymbolsAndRegisterLocals) {
     local.registers = {{"r0x1000", 0x51}, {"r0x1001", 0x50}};
     symbols.Add(local);
     Debug();
-    Poke(0x40, {0x34, 0x12});
-    Poke(0x50, {0xAB, 0xCD});
+    Poke(Ram(0x40), {0x34, 0x12});
+    Poke(Ram(0x50), {0xAB, 0xCD});
     WatchView view(*emu, device);
     view.SetSymbols(&symbols, ToolChain::OldC);
     auto list = Watches({"counter", "table", "main@x", "_counter"});
@@ -147,7 +147,7 @@ TEST_F(ViewsTest, AssemblySymbolsAndRegisterLocals) {
     EXPECT_EQ(view.Rows()[0].value, "0x1234");
     EXPECT_EQ(view.Rows()[2].value, "0xABCD");
     EXPECT_EQ(view.WriteValue(2, "0102"), 0);
-    EXPECT_EQ(Peek(0x50, 2), (std::vector<uint8_t>{0x01, 0x02}));  // low byte to the first register
+    EXPECT_EQ(Peek(Ram(0x50), 2), (std::vector<uint8_t>{0x01, 0x02}));  // low byte to the first register
     EXPECT_EQ(view.WriteValue(1, "1"), kViewRefused);
 
     // Without a symbol table every name shows only itself; a failed read keeps the rows.

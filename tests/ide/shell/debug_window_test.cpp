@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/hex/intel_hex.h"
 #include "common/hid/sim_wire.h"
 #include "common/platform/files.h"
 #include "ide/shell/debug/debug_frame.h"
@@ -224,11 +225,22 @@ private slots:
         CMemoryPane* memory = debug.memoryPane();
         memory->setCurrentWidget(memory->GridTable(MemoryGrid::Data));
         QTableWidget* data = memory->GridTable(MemoryGrid::Data);
-        uint32_t ram = static_cast<uint32_t>(frame.project().Device().ram.start);
-        int cell = static_cast<int>(0x20 - ram);
+        const int cell = 0x20;  // data address 0x20, labelled so in the grid
         QTRY_VERIFY(data->item(cell / data->columnCount(), cell % data->columnCount()) != nullptr);
+        QCOMPARE(data->verticalHeaderItem(2)->text(), QStringLiteral("0020"));
         data->item(cell / data->columnCount(), cell % data->columnCount())->setText(QStringLiteral("07"));
         QCOMPARE(watches->topLevelItem(0)->text(2), QStringLiteral("7"));
+        // After the run the Code tab still shows the program (the HEX file's words), not RAM.
+        auto hex = ReadIntelHexFile(main->doc().path.parent_path() / "output" / "Counter16.hex");
+        QVERIFY(hex.ok());
+        memory->setCurrentWidget(memory->GridTable(MemoryGrid::Code));
+        QTableWidget* code = memory->GridTable(MemoryGrid::Code);
+        for (uint32_t word : {0u, 1u, 0x10u}) {
+            const QString text = QString::asprintf("%02X%02X", hex->ByteAt(2 * word + 1), hex->ByteAt(2 * word));
+            const int row = static_cast<int>(word) / code->columnCount(), col = static_cast<int>(word) % code->columnCount();
+            QTRY_VERIFY(code->item(row, col) && code->item(row, col)->text() == text);
+        }
+        memory->setCurrentWidget(data);
         QVERIFY(Trigger(frame, ID_HEX_DISPLAY));
         QCOMPARE(watches->topLevelItem(0)->text(2), QStringLiteral("0x07"));
 

@@ -18,6 +18,7 @@ const std::string kQ6F514 = Bytes({0x01, 0x00, 0x51, 0x14});
 const std::string kQX8K16 = Bytes({0x02, 0x00, 0x82, 0x16});
 const std::string kQX2E16 = Bytes({0x03, 0x01, 0x2E, 0x16});
 const std::string kQX8P18 = Bytes({0x02, 0x00, 0x8F, 0x18});
+constexpr uint32_t kData = 0xA000;  // the sample chips' data window (RAM Start)
 
 std::string Plus10(std::string id) {
     id[0] = static_cast<char>(id[0] + 0x10);
@@ -151,11 +152,11 @@ TEST_F(EmulatorTest, AddressMapEdges) {
     EXPECT_EQ(r.bytes.substr(5, 2), Bytes({0x00, 0x70}));
     EXPECT_EQ(Write(0x0FFE, Bytes({1, 2, 3})), 3);  // runs past the end of program memory
     EXPECT_EQ(Read(0x7000, 2), Bytes({0xFF, 0xFF}));
-    // After a reset, low addresses are data memory, and the core registers are reachable.
+    // Data memory and the core registers are reachable in the data window.
     EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
-    EXPECT_EQ(Write(0x30, Bytes({0x99})), 0);
-    EXPECT_EQ(Read(0x30, 1), Bytes({0x99}));
-    EXPECT_EQ(Read(0x03, 1), Bytes({0x18}));  // STATUS after reset: PD and TO
+    EXPECT_EQ(Write(kData + 0x30, Bytes({0x99})), 0);
+    EXPECT_EQ(Read(kData + 0x30, 1), Bytes({0x99}));
+    EXPECT_EQ(Read(kData + 0x03, 1), Bytes({0x18}));  // STATUS after reset: PD and TO
     EXPECT_EQ(Read(0x9000, 2), Bytes({0, 0}));  // the PC register
     EXPECT_EQ(Write(0x9002, Bytes({0x77})), 0);  // the accumulator
     EXPECT_EQ(Read(0x9002, 1), Bytes({0x77}));
@@ -221,7 +222,7 @@ TEST_F(EmulatorTest, RunsHaltsAndStepsTheDownloadedProgram) {
     EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 1u);
     EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 2u);
     EXPECT_EQ(Pc(EmuCommand(Bytes({0x16}), 6).bytes), 3u);  // over the call
-    EXPECT_EQ(Read(0x20, 1), Bytes({6}));
+    EXPECT_EQ(Read(kData + 0x20, 1), Bytes({6}));
     // Run: the device keeps answering while the target runs; Halt stops it.
     EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
     std::string q = Query();
@@ -289,12 +290,12 @@ TEST_F(EmulatorTest, InterruptsStopwatchPinsAndRunaway) {
     EXPECT_EQ(Write(0x8F40, Bytes({0})), 0);
     EXPECT_EQ(Read(0x8F40, 8), std::string(8, '\0'));
     // Timer off; a pin change interrupts.
-    ASSERT_EQ(Write(0x15, Bytes({0})), 0);
+    ASSERT_EQ(Write(kData + 0x15, Bytes({0})), 0);
     for (int i = 0; i < 3; ++i) EmuCommand(Bytes({0x09}), 6);  // INCR, CLRR INTF, RETIE
     ASSERT_EQ(sim.Control("emu", "pins=0x7F"), "ok");
     EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
     EXPECT_EQ(Pc(WaitHalted()), 8u);
-    EXPECT_EQ(Read(0x0E, 1), Bytes({0x7F}));
+    EXPECT_EQ(Read(kData + 0x0E, 1), Bytes({0x7F}));
     EXPECT_NE(sim.Control("emu", "pins=300"), "ok");
     // Into erased memory.
     ASSERT_EQ(Write(0x8F04, Bytes({0, 0})), 0);
@@ -303,6 +304,38 @@ TEST_F(EmulatorTest, InterruptsStopwatchPinsAndRunaway) {
     EXPECT_EQ(Pc(Query()), 0xFFFFFFFEu);
     EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));
     EXPECT_EQ(Pc(Query()), 0u);
+}
+
+// Program memory and data memory keep their own addresses whatever the target did: after a
+// download, a reset, steps and a run, code reads give the program and data reads the RAM, and a
+// write to either leaves the other alone. Every sample chip, the PIC18-like one included.
+TEST_F(EmulatorTest, CodeAndDataStayApartAfterTheTargetRan) {
+    Serve();
+    const struct {
+        const char* chip;
+        std::string identity;
+    } chips[] = {{"QX8K16", kQX8K16}, {"QX2E16", kQX2E16}, {"Q6F514", kQ6F514}, {"QX8P18", kQX8P18},
+                 {"QX1A14", Bytes({0x01, 0x00, 0x1A, 0x14})}, {"NoDev", Bytes({0x00, 0x00, 0x00, 0x00})}};
+    // NOPs on both cores (0x0000), then a word no data byte equals.
+    const std::string code = Bytes({0, 0, 0, 0, 0, 0, 0, 0, 0x5A, 0x3C});
+    for (const auto& c : chips) {
+        SCOPED_TRACE(c.chip);
+        ASSERT_EQ(sim.Control("emu", std::string("chip=") + c.chip), "ok");
+        Connect(c.identity);
+        ASSERT_EQ(Write(0, code), 0);
+        ASSERT_EQ(Write(kData, Bytes({0x11, 0x22, 0x33, 0x44, 0x55})), 0);
+        EXPECT_EQ(EmuCommand(Bytes({0x0A}), 1).bytes, Bytes({0}));  // reset
+        EmuCommand(Bytes({0x09}), 6);                                // step
+        EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));  // run, halt
+        EXPECT_EQ(EmuCommand(Bytes({0x08}), 1).bytes, Bytes({0}));
+        EXPECT_EQ(Read(8, 2), Bytes({0x5A, 0x3C})) << "code reads give the program";
+        ASSERT_EQ(Write(kData + 0x20, Bytes({0xA7})), 0);
+        EXPECT_EQ(Read(kData + 0x20, 1), Bytes({0xA7}));
+        EXPECT_EQ(Read(0, 10), code) << "a data write leaves the program alone";
+        ASSERT_EQ(Write(0x20, Bytes({0x01, 0x02})), 0);
+        EXPECT_EQ(Read(0x20, 2), Bytes({0x01, 0x02}));
+        EXPECT_EQ(Read(kData + 0x20, 1), Bytes({0xA7})) << "a code write leaves the RAM alone";
+    }
 }
 
 // A chip of C tool-chain type 3 runs on the PIC18-like core: its PC and breakpoints are byte
@@ -316,13 +349,13 @@ TEST_F(EmulatorTest, TypeThreeChipsRunThePic18LikeCore) {
     EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 2u);
     EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 4u);
     EXPECT_EQ(Pc(EmuCommand(Bytes({0x09}), 6).bytes), 8u);  // over the two-word LDFSR
-    EXPECT_EQ(Read(0x20, 1), Bytes({5}));
-    EXPECT_EQ(Read(0xFE9, 2), Bytes({0x23, 0x01}));  // FSR0L, FSR0H
+    EXPECT_EQ(Read(kData + 0x20, 1), Bytes({5}));
+    EXPECT_EQ(Read(kData + 0xFE9, 2), Bytes({0x23, 0x01}));  // FSR0L, FSR0H
     EXPECT_EQ(Read(0x9003, 1), Bytes({5}));          // the accumulator is W
     EXPECT_EQ(Write(0x8F00, Bytes({10, 0})), 0);    // a breakpoint on the RGOTO
     EXPECT_EQ(EmuCommand(Bytes({0x07}), 1).bytes, Bytes({0}));
     EXPECT_EQ(Pc(WaitHalted()), 10u);
-    EXPECT_EQ(Read(0x20, 1), Bytes({6}));
+    EXPECT_EQ(Read(kData + 0x20, 1), Bytes({6}));
 }
 
 TEST_F(EmulatorTest, ChipMemoriesSurviveARestart) {

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/platform/install_folder.h"
 #include "common/ui/program_start.h"
 #include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("projects or source files to open"));
     parser.process(app);
     // Absolute: opening a project makes its folder the current one.
-    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath()).absolutePath();
+    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QString::fromStdString(qx::DefaultInstallFolder().string())).absolutePath();
 
     qx::CIDEApp ideApp(install.toStdString());
     qx::QtHost startupHost;

@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include "common/platform/install_folder.h"
 #include "common/ui/program_start.h"
 #include "common/ui/qt_text.h"
 #include "translator/app/translator_frame.h"
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("burn file to open"));
     parser.process(app);
     // Absolute: opening a project makes its folder the current one.
-    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath()).absolutePath();
+    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QString::fromStdString(qx::DefaultInstallFolder().string())).absolutePath();
 
     qx::TranslatorApp trApp(install.toStdString());
     qx::QtHost startupHost;

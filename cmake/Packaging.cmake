@@ -128,13 +128,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beyond what the programs link: libcurl is opened on the first web fetch, gputils runs for C
-# builds, and Qt finds its platform plugins (display and offscreen) in qt6-qpa-plugins.
+# Beyond what the programs link: libcurl is opened on the first web fetch and gputils runs for
+# C builds. Qt's X11 and offscreen platforms come with libqt6gui6; Wayland's is recommended.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, gputils")
-if(QX_GUI)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-qpa-plugins")
-endif()
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, shared-mime-info, desktop-file-utils, hicolor-icon-theme, fonts-noto-cjk, qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, shared-mime-info, desktop-file-utils, hicolor-icon-theme, fonts-noto-cjk, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${QX_PKG_SOURCE}/debian/postinst ${QX_PKG_SOURCE}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
 include(CPack)

@@ -52,7 +52,7 @@ private slots:
         QVERIFY(project.open(QIODevice::ReadOnly));
         const QByteArray prj = project.readAll();
         QTest::newRow("project") << "Blink14.prj" << prj << "application/x-qx-project";
-        QTest::newRow("project by its marker") << "Blink14.txt" << prj << "application/x-qx-project";
+        QTest::newRow("project by its marker") << "Blink14-copy" << prj << "application/x-qx-project";
         QTest::newRow("other INI text") << "other.txt" << QByteArray("[Project]\r\nProject=Other\r\n") << "text/plain";
         QTest::newRow("writer file by its header") << "lot7.dat" << WriterFile() << "application/x-qx-writer-file";
         QTest::newRow("writer file") << "lot7.QXP" << WriterFile() << "application/x-qx-writer-file";

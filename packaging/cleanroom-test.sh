@@ -127,4 +127,6 @@ snapshot >"$BUILD/cleanroom-after.txt"
 if ! diff -u "$BUILD/cleanroom-before.txt" "$BUILD/cleanroom-after.txt"; then
     fail "files left behind or lost by the removal"
 fi
+unmount_all
+rm -rf "$ROOT"
 step "passed in $(($(date +%s) - START)) s"

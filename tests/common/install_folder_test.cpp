@@ -2,6 +2,7 @@
 // installation's programs keep the files they write beside it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -106,12 +107,28 @@ TEST_F(SharedInstall, LastChipOfTheUserWinsOverTheInstalledOne) {
     EXPECT_EQ(*ReadFileBytes(install_ / "LastSelChip.TXT"), "ALPHA\n");  // the installation is untouched
 }
 
+// A folder the user may not write to is shared without any mark. Run as root, the check runs in
+// a child process that has become the unprivileged user "nobody".
 TEST_F(SharedInstall, ReadOnlyFolderIsShared) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write into any folder";
     fs::create_directories(install_ / "Bin");
-    fs::permissions(install_, fs::perms::owner_write, fs::perm_options::remove);
-    EXPECT_TRUE(IsSharedInstall(install_));
-    EXPECT_NE(InstallFileToWrite(install_, "LastSelChip.TXT", UserFolderKind::State).parent_path(), install_);
+    fs::permissions(tmp_.path(), fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(install_, fs::perms::all, fs::perm_options::remove);
+    fs::permissions(install_, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::others_read |
+                                  fs::perms::others_exec, fs::perm_options::add);
+    auto check = [this] {
+        return IsSharedInstall(install_) &&
+               InstallFileToWrite(install_, "LastSelChip.TXT", UserFolderKind::State).parent_path() != install_;
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(check());
+    } else {
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && check() ? 0 : 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
     fs::permissions(install_, fs::perms::owner_write, fs::perm_options::add);
 }
 

@@ -37,6 +37,7 @@ install(DIRECTORY ${QX_PKG_STAGE}/bin/ DESTINATION bin)
 # From the sources and the build's own products, never the whole sample folder: tests and runs
 # write build products and settings into it.
 set(qx_data_src ${CMAKE_SOURCE_DIR}/data)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${qx_data_src}/Bin/QXTOOLS.INI)
 file(READ ${qx_data_src}/Bin/QXTOOLS.INI qx_tools_ini)
 string(REGEX REPLACE "\n\\[Install\\]\nShared=0" "\n[Install]\nShared=1" qx_tools_ini "${qx_tools_ini}")
 if(NOT qx_tools_ini MATCHES "\nShared=1")
@@ -49,8 +50,8 @@ endif()
 install(DIRECTORY ${QX_PKG_STAGE}/Bin/ DESTINATION ${QX_PKG_DATA}/Bin)
 install(FILES ${QX_SAMPLE_DIR}/Bin/CHIP.SYS DESTINATION ${QX_PKG_DATA}/Bin)
 install(FILES ${QX_SAMPLE_DIR}/mcu.packet ${qx_data_src}/Version.TXT DESTINATION ${QX_PKG_DATA})
-install(DIRECTORY ${qx_data_src}/Device/ DESTINATION ${QX_PKG_DATA}/Device FILES_MATCHING PATTERN "*.dev")
-install(FILES ${QX_SAMPLE_DIR}/Device/QX8K16.dev DESTINATION ${QX_PKG_DATA}/Device)
+# Device/ only ever holds what data/CMakeLists.txt stages there (plain and enciphered chips).
+install(DIRECTORY ${QX_SAMPLE_DIR}/Device/ DESTINATION ${QX_PKG_DATA}/Device FILES_MATCHING PATTERN "*.dev")
 install(DIRECTORY ${qx_data_src}/Pats/ DESTINATION ${QX_PKG_DATA}/Pats)
 install(DIRECTORY ${qx_data_src}/samples/ DESTINATION ${QX_PKG_DATA}/samples)
 install(DIRECTORY ${QX_SAMPLE_DIR}/samples/ DESTINATION ${QX_PKG_DATA}/samples

@@ -1,7 +1,8 @@
 // Translator: the burn-file manager of the QX family.
 // Usage: Translator [--install DIR] [--screenshot FILE] [--startup-time] [FILE]
 //   FILE            a burn file to open at start
-//   --install DIR   the installation folder (default: the program's own folder)
+//   --install DIR   the installation folder (default: DefaultInstallFolder, the program's own
+//                   folder or the package's share/qx-tools)
 //   --screenshot F  after start-up, save a picture of the main window to F and quit
 //   --startup-time  once the main window is shown and idle, print "startup-ms <ms since start>"
 //                   and quit (the start-up benchmark)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/cli.h"
+#include "common/platform/install_folder.h"
 #include "common/protect/protect.h"
 #include "common/text/text.h"
 
@@ -26,13 +27,6 @@ const CommandInfo kCommands[] = {
 #include "cli/commands.def"
 #undef QX_COMMAND
     {nullptr, nullptr, nullptr}};
-
-// The installation folder defaults to the folder this program runs from.
-qx::fs::path OwnFolder() {
-    std::error_code ec;
-    auto exe = qx::fs::read_symlink("/proc/self/exe", ec);
-    return ec ? qx::fs::current_path() : exe.parent_path();
-}
 
 const CommandInfo* FindCommand(const std::string& name) {
     for (const CommandInfo* c = kCommands; c->name; ++c)
@@ -68,7 +62,7 @@ int PrintHelp() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     qx::cli::Context ctx;
-    ctx.install = OwnFolder();
+    ctx.install = qx::DefaultInstallFolder();
     if (auto dir = qx::cli::TakeOption(args, "--install")) ctx.install = *dir;
     // Builds change the working folder to the project's, so the installation must not be relative.
     std::error_code ec;

@@ -11,6 +11,7 @@ PACKAGES=(
     openssl libssl-dev
     xvfb xauth fonts-noto-cjk qt6-translations-l10n
     gputils gpsim
+    librsvg2-bin help2man desktop-file-utils shared-mime-info debootstrap
 )
 
 # SDCC's PIC ports for the C compiler stand-ins: built once per machine into a cache folder.

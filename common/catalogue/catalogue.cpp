@@ -1,5 +1,6 @@
 #include "common/catalogue/catalogue.h"
 
+#include "common/platform/install_folder.h"
 #include "common/protect/protect.h"
 
 namespace qx {
@@ -48,15 +49,13 @@ TranslatorCatalogue ScanTranslatorCatalogue(const fs::path& deviceDir, bool chin
 
 std::string SelectLastChip(const fs::path& install, const TranslatorCatalogue& catalogue) {
     if (catalogue.empty()) return {};
-    if (auto path = FindCaseInsensitive(install, "LastSelChip.TXT")) {
-        if (auto text = ReadFileBytes(*path)) {
-            std::string_view first(*text);
-            first = first.substr(0, first.find('\n'));
-            while (!first.empty() && (first.back() == '\r' || first.back() == ' ' || first.back() == '\t'))
-                first.remove_suffix(1);
-            auto it = catalogue.find(ToUpperAscii(first));
-            if (it != catalogue.end()) return it->first;
-        }
+    if (auto text = ReadFileBytes(InstallFileToRead(install, "LastSelChip.TXT", UserFolderKind::State))) {
+        std::string_view first(*text);
+        first = first.substr(0, first.find('\n'));
+        while (!first.empty() && (first.back() == '\r' || first.back() == ' ' || first.back() == '\t'))
+            first.remove_suffix(1);
+        auto it = catalogue.find(ToUpperAscii(first));
+        if (it != catalogue.end()) return it->first;
     }
     return catalogue.begin()->first;
 }

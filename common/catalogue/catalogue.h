@@ -32,7 +32,7 @@ TranslatorCatalogue ScanTranslatorCatalogue(const fs::path& deviceDir, bool chin
                                             const IniDocument* chipSys = nullptr,
                                             std::string_view key = {});
 
-// The chip to select at start: the first line of <install>/LastSelChip.TXT when it names a
+// The chip to select at start: the first line of LastSelChip.TXT (InstallFileToRead) when it names a
 // catalogue entry, otherwise the first name in sorted order; empty for an empty catalogue.
 std::string SelectLastChip(const fs::path& install, const TranslatorCatalogue& catalogue);
 

@@ -10,6 +10,7 @@
 
 #include "common/ini/ini.h"
 #include "common/platform/files.h"
+#include "common/platform/install_folder.h"
 #include "common/text/text.h"
 
 namespace qx {
@@ -132,10 +133,7 @@ void Configure(CurlHandles& h, const WebServer& server, const std::string& url, 
 WebServer LoadWebServerSetting(const std::string& install) {
     WebServer server;
     server.host = kDefaultWebHost;
-    auto bin = FindCaseInsensitive(install, "Bin");
-    auto file = bin ? FindCaseInsensitive(*bin, "QXTOOLS.INI") : std::nullopt;
-    if (!file) return server;
-    auto ini = IniDocument::Load(file->string());
+    auto ini = ReadInstallSettings(install);
     if (!ini) return server;
     if (auto host = ini->GetRaw("Web", "Host")) server.host = *host;
     server.port = ini->GetInt("Web", "Port", server.port);

@@ -1,4 +1,5 @@
 #include "common/platform/files.h"
+#include "common/platform/install_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -119,6 +120,18 @@ fs::path ConfigFolder() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && *xdg == '/') return fs::path(xdg);
     return HomeFolder() / ".config";
+}
+
+fs::path StateFolder() {
+    const char* xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && *xdg == '/') return fs::path(xdg);
+    return HomeFolder() / ".local" / "state";
+}
+
+fs::path CacheFolder() {
+    const char* xdg = std::getenv("XDG_CACHE_HOME");
+    if (xdg && *xdg == '/') return fs::path(xdg);
+    return HomeFolder() / ".cache";
 }
 
 fs::path DocumentsFolder() {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/platform/install_folder.h"
 #include "common/protect/protect.h"
 #include "common/text/text.h"
 
@@ -28,7 +29,7 @@ std::vector<UsbDeviceEntry> ReadDeviceTable(const IniDocument& ini, const char* 
 
 }  // namespace
 
-fs::path ChipSysPath(const fs::path& install) { return ResolveCaseInsensitive(install / "Bin" / "CHIP.SYS"); }
+fs::path ChipSysPath(const fs::path& install) { return InstallFileToRead(install, "Bin/CHIP.SYS", UserFolderKind::Config); }
 
 ChipSettings ReadSettingsFrom(const IniDocument& ini) {
     ChipSettings s;

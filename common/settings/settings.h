@@ -46,7 +46,8 @@ struct ChipPasswordSettings {
     std::string passNew;
 };
 
-// <install>/Bin/CHIP.SYS, resolved without regard to case.
+// <install>/Bin/CHIP.SYS, resolved without regard to case; in a shared installation the
+// user's copy the settings dialog wrote, when there is one (common/platform/install_folder.h).
 fs::path ChipSysPath(const fs::path& install);
 
 // Decodes CHIP.SYS and reads CHIPCFG and both device tables. `key` overrides the configured

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "common/platform/install_folder.h"
 #include "common/protect/protect.h"
 #include "common/text/text.h"
 #include "translator/burnfile/burn_settings.h"
@@ -197,11 +198,12 @@ void CCodeGenerator::CleanOutputFolder() {
 
 // {T} lies in a folder of its own that this build creates (mode 0700, a new name, so no link,
 // file or folder of an earlier run is in the way or written through); the archive's entries
-// carry the "mcu" folder. Finish() removes the whole folder again.
+// carry the "mcu" folder. Finish() removes the whole folder again. A shared installation's
+// builds unpack into the user's cache folder instead of the documents folder.
 Status CCodeGenerator::UnpackToolChain() {
     auto archive = FindCaseInsensitive(install_, "mcu.packet");
     if (!archive) return Status::Fail(TextF("build.no_archive", install_.c_str()));
-    fs::path docs = ToolChainFolder().parent_path();
+    fs::path docs = IsSharedInstall(install_) ? UserFolder(UserFolderKind::Cache) : ToolChainFolder().parent_path();
     std::error_code ec;
     fs::create_directories(docs, ec);  // a user without a documents folder yet
     SweepStaleToolChains(docs);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/ini/ini.h"
+#include "common/platform/install_folder.h"
 #include "common/platform/profile.h"
 #include "common/text/text.h"
 
@@ -22,10 +23,7 @@ std::string Xc8PathSetting(const fs::path& install, const UserProfile* profile) 
         std::string value = profile->GetString("XC8", "Path", kUnset);
         if (value != kUnset) return value;
     }
-    auto bin = FindCaseInsensitive(install, "Bin");
-    auto file = bin ? FindCaseInsensitive(*bin, "QXTOOLS.INI") : std::nullopt;
-    if (!file) return {};
-    auto ini = IniDocument::Load(file->string());
+    auto ini = ReadInstallSettings(install);
     if (!ini) return {};
     return ini->GetString("XC8", "Path", "");
 }

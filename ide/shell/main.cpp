@@ -1,7 +1,8 @@
 // IDE: the integrated development environment of the QX family.
 // Usage: IDE [--install DIR] [--screenshot FILE] [FILE...]
 //   FILE            a project (.prj) or source file to open
-//   --install DIR   the installation folder (default: the program's own folder)
+//   --install DIR   the installation folder (default: DefaultInstallFolder, the program's own
+//                   folder or the package's share/qx-tools)
 //   --screenshot F  after start-up, save a picture of the main window to F and quit
 //   --startup-time  once the main window is shown and idle, print "startup-ms <ms since start>"
 //                   and quit (the start-up benchmark, bench/ide_startup_bench.py)
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/platform/install_folder.h"
 #include "common/ui/program_start.h"
 #include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("files"), QStringLiteral("projects or source files to open"));
     parser.process(app);
     // Absolute: opening a project makes its folder the current one.
-    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath()).absolutePath();
+    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QString::fromStdString(qx::DefaultInstallFolder().string())).absolutePath();
 
     qx::CIDEApp ideApp(install.toStdString());
     qx::QtHost startupHost;

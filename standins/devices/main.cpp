@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "common/platform/install_folder.h"
 #include "standins/devices/devsim_config.h"
 #include "standins/devices/sim_server.h"
 
@@ -14,22 +15,28 @@ std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
 
-qx::fs::path OwnFolder() {
-    std::error_code ec;
-    auto exe = qx::fs::read_symlink("/proc/self/exe", ec);
-    return ec ? qx::fs::current_path() : exe.parent_path();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << "usage: qx-devsim [--dir DIR] [--state DIR | --no-state] [--install DIR] [--config FILE]\n"
-                     "                 [--device KIND[:key=value;...]]...\n";
+                     "                 [--device KIND[:key=value;...]]...\n"
+                     "Serves simulated USB HID devices to the QX programs until interrupted.\n\n"
+                     "options:\n"
+                     "  --dir DIR        the device folder (default $QX_DEVSIM_DIR, else $XDG_RUNTIME_DIR/qx-devsim)\n"
+                     "  --state DIR      where chip memories persist (default ~/.local/state/qx-devsim)\n"
+                     "  --no-state       keep nothing between runs\n"
+                     "  --install DIR    the installation whose CHIP.SYS and chips are used\n"
+                     "  --config FILE    an INI file: [devsim] Dir, State, Install and one section per device\n"
+                     "  --device SPEC    a device to serve (repeatable): KIND is emulator, writer,\n"
+                     "                   emulator+boot or writer+boot, followed by settings such as\n"
+                     "                   vid, pid, product, chip, faults\n"
+                     "Without --device one emulator is served with the ids of the installation's first\n"
+                     "IDE device entry.\n";
         return 0;
     }
-    auto opts = qx::devsim::ParseDevSimArgs(args, OwnFolder());
+    auto opts = qx::devsim::ParseDevSimArgs(args, qx::DefaultInstallFolder());
     if (!opts) {
         std::cerr << "qx-devsim: " << opts.message() << '\n';
         return 2;

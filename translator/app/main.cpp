@@ -1,7 +1,8 @@
 // Translator: the burn-file manager of the QX family.
 // Usage: Translator [--install DIR] [--screenshot FILE] [--startup-time] [FILE]
 //   FILE            a burn file to open at start
-//   --install DIR   the installation folder (default: the program's own folder)
+//   --install DIR   the installation folder (default: DefaultInstallFolder, the program's own
+//                   folder or the package's share/qx-tools)
 //   --screenshot F  after start-up, save a picture of the main window to F and quit
 //   --startup-time  once the main window is shown and idle, print "startup-ms <ms since start>"
 //                   and quit (the start-up benchmark)
@@ -12,6 +13,7 @@
 #include <QMessageBox>
 #include <QProcess>
 
+#include "common/platform/install_folder.h"
 #include "common/ui/program_start.h"
 #include "common/ui/qt_text.h"
 #include "translator/app/translator_frame.h"
@@ -29,7 +31,7 @@ int main(int argc, char** argv) {
     parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("burn file to open"));
     parser.process(app);
     // Absolute: opening a project makes its folder the current one.
-    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QCoreApplication::applicationDirPath()).absolutePath();
+    QString install = QDir(parser.isSet(installOpt) ? parser.value(installOpt) : QString::fromStdString(qx::DefaultInstallFolder().string())).absolutePath();
 
     qx::TranslatorApp trApp(install.toStdString());
     qx::QtHost startupHost;

@@ -1,16 +1,21 @@
 #include "translator/app/translator_app.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 #include "common/catalogue/catalogue.h"
 #include "common/ini/ini.h"
 #include "common/platform/files.h"
+#include "common/platform/install_folder.h"
 #include "common/text/text.h"
 
 namespace qx {
 
 std::unique_ptr<QLockFile> AcquireInstanceLock() {
-    auto lock = std::make_unique<QLockFile>(QDir::temp().filePath(QStringLiteral("QXPM.lock")));
+    // Per user: in a shared temporary folder one user's lock would keep every other user out.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QStringLiteral("QXPM.lock")));
     lock->setStaleLockTime(0);  // a lock is stale only when its process is gone
     if (!lock->tryLock(0)) return nullptr;
     return lock;
@@ -48,7 +53,7 @@ Status TranslatorApp::SelectChip(const std::string& name) {
 }
 
 Status TranslatorApp::SaveLastChip() const {
-    return WriteFileAtomic(install_ / "LastSelChip.TXT", job_.chipName + "\n");
+    return WriteFileAtomic(InstallFileToWrite(install_, "LastSelChip.TXT", UserFolderKind::State), job_.chipName + "\n");
 }
 
 void TranslatorApp::SwitchLanguage() {

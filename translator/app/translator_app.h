@@ -15,7 +15,7 @@
 
 namespace qx {
 
-// The lock of the running instance (a lock file in the temporary folder, "QXPM.lock"); nullptr
+// The lock of the running instance (a lock file "QXPM.lock" in the user's runtime folder); nullptr
 // when another living process holds it.
 std::unique_ptr<QLockFile> AcquireInstanceLock();
 
@@ -39,7 +39,8 @@ public:
     const std::string& pmText() const { return pm_; }
     const std::string& ideText() const { return ide_; }
 
-    // LastSelChip.TXT in the program folder, replaced atomically.
+    // LastSelChip.TXT in the program folder (a shared installation: the user's state folder),
+    // replaced atomically.
     Status SaveLastChip() const;
     // Stores the other language for the next start and marks the program for restart.
     void SwitchLanguage();

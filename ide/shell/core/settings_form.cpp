@@ -1,5 +1,6 @@
 #include "ide/shell/core/settings_form.h"
 
+#include "common/platform/install_folder.h"
 #include "common/protect/protect.h"
 #include "common/text/text.h"
 
@@ -39,7 +40,7 @@ Status ApplySettingsForm(const SettingsForm& f, const fs::path& install, ChipCfg
     StoreChipCfg(ini, next);
     ChipPasswordSettings pw{f.hidePasswordArea ? 0 : 1, f.oldPassword, f.newPassword};
     if (f.chipHasPassword) StoreChipPasswords(ini, device.catalogueName, pw);
-    if (Status st = WriteFileAtomic(path, EncodeProtectedText(ini.ToText())); !st) return st;
+    if (Status st = WriteFileAtomic(InstallFileToWrite(install, "Bin/CHIP.SYS", UserFolderKind::Config), EncodeProtectedText(ini.ToText())); !st) return st;
     cfg = next;
     if (f.chipHasPassword) {
         device.password.passOld = pw.passOld;

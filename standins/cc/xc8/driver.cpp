@@ -35,6 +35,11 @@ std::vector<std::string> SdccArgs(const Toolset& t, const PicPart& part, const X
                                   "--no-warn-non-free", "-I" + t.headers.string()};
     for (const auto& i : inv.includes) a.push_back("-I" + i);
     for (const auto& d : inv.defines) a.push_back("-D" + d);
+    // SDCC's own header folders, named here: its built-in search path is the folder it was built
+    // for, which may lie where the user may not look (under /root), and sdcpp stops there.
+    a.push_back("--nostdinc");
+    a.push_back("-I" + (t.sdccShare / "include" / part.sdccPort).string());
+    a.push_back("-I" + (t.sdccShare / "include").string());
     return a;
 }
 

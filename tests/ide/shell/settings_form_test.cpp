@@ -1,8 +1,10 @@
 // The settings dialog's rules: the password prompt, the chip-password length rule and the
 // write-back of CHIP.SYS.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include "common/platform/files.h"
+#include "common/platform/install_folder.h"
 #include "common/settings/settings.h"
 #include "ide/shell/core/settings_form.h"
 #include "tests/common/temp_dir.h"
@@ -52,6 +54,26 @@ TEST_F(SettingsFormTest, WritesChipSysBack) {
     f.writerExtension = "";
     ASSERT_TRUE(ApplySettingsForm(f, dir_.path(), cfg_, device_));
     EXPECT_EQ(ReadSettings(dir_.path())->cfg.writerFileSuffix, "QXP");
+}
+
+// A shared installation keeps its CHIP.SYS; the user's copy carries the change and is read back.
+TEST_F(SettingsFormTest, SharedInstallationWritesTheUsersCopy) {
+    ASSERT_TRUE(WriteFileAtomic(dir_.path() / "Bin" / "QXTOOLS.INI", "[Install]\nShared=1\n"));
+    const char* old = std::getenv("XDG_CONFIG_HOME");
+    std::string saved = old ? old : "";
+    ::setenv("XDG_CONFIG_HOME", (dir_.path() / "config").c_str(), 1);
+    auto installed = ReadFileBytes(dir_.path() / "Bin" / "CHIP.SYS");
+    SettingsForm f = LoadSettingsForm(cfg_, device_);
+    f.writerExtension = "LOT";
+    Status st = ApplySettingsForm(f, dir_.path(), cfg_, device_);
+    auto back = ReadSettings(dir_.path());
+    bool userCopy = fs::exists(dir_.path() / "config" / "qxtools" / "Bin" / "CHIP.SYS");
+    old ? ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
+    ASSERT_TRUE(st) << st.message();
+    EXPECT_TRUE(userCopy);
+    EXPECT_EQ(*ReadFileBytes(dir_.path() / "Bin" / "CHIP.SYS"), *installed);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->cfg.writerFileSuffix, "LOT");
 }
 
 TEST_F(SettingsFormTest, ChipPasswordLengthRule) {

@@ -41,19 +41,13 @@ bool ReadFamilyLine(std::string_view line, FamilyLine& out) {
     out.word = static_cast<uint16_t>(HexValue(word));
     out.text = std::string(mnemonic);
     // "movr 0x20, 1": the mnemonic with its register and, when there is one, its second operand.
-    std::size_t operandAt = c.i;
-    if (c.Literal("0x") && !c.HexRun().empty() && c.Blanks()) {
+    if (!c.Literal("0x") || c.HexRun().empty()) return true;
+    std::size_t afterRegister = c.i;
+    if (c.Blanks() && !c.AtEnd()) out.text = std::string(line.substr(textStart, afterRegister - textStart));
+    c.i = afterRegister;
+    if (c.Literal(",") && c.Blanks() && !c.Word().empty()) {
         std::size_t end = c.i;
-        while (end > operandAt && IsBlank(line[end - 1])) --end;
-        out.text = std::string(line.substr(textStart, end - textStart));
-        Cursor d{line, operandAt};
-        d.Literal("0x");
-        d.HexRun();
-        if (d.Literal(",")) {
-            d.Blanks();
-            if (!d.Word().empty() && d.Blanks()) out.text = std::string(line.substr(textStart, d.i - textStart));
-            while (!out.text.empty() && IsBlank(out.text.back())) out.text.pop_back();
-        }
+        if (c.Blanks() && !c.AtEnd()) out.text = std::string(line.substr(textStart, end - textStart));
     }
     return true;
 }
@@ -102,7 +96,9 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
 }
 
 // The function table of one source: ";function:" opens a function, its markers give its
-// first and last C line, its first instruction its entry.
+// first and last C line, its first instruction its entry. The translated program puts an
+// empty line after every block (a function has one per label), so a function runs to the next
+// ";function:" line or the end rather than to its first empty line.
 std::string FunctionLines(const std::vector<std::string_view>& lines, const CSource& source) {
     std::string name = FileNameOfPath(source.path);
     std::string out;
@@ -118,7 +114,10 @@ std::string FunctionLines(const std::vector<std::string_view>& lines, const CSou
         for (; j < lines.size(); ++j) {
             std::string_view l = lines[j];
             std::string_view tl = Trim(l);
-            if (tl.empty()) break;
+            // A function's blocks are separated by empty lines; the next function or the end
+            // closes it.
+            if (tl.empty()) continue;
+            if (tl.substr(0, 10) == ";function:" || (tl == "END" && IsBlank(l[0]))) break;
             if (tl.substr(0, 6) == ";file:") {
                 if (!EqualsNoCaseAscii(FileNameOfPath(tl.substr(6)), name)) abandoned = true;
                 if (abandoned) break;

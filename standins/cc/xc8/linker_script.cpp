@@ -68,8 +68,7 @@ Result<std::string> LinkerScript(const PicPart& part, const std::string& romOpti
              "DATABANK NAME=sfr2 START=0x100 END=0x10F PROTECTED\n"
              "DATABANK NAME=sfr3 START=0x180 END=0x18F PROTECTED\n"
              "DATABANK NAME=gpr0 START=0x20 END=0x6F\n"
-             // Bank 1 stays unused: the family code translated from it addresses no data bank.
-             "DATABANK NAME=gpr1 START=0xA0 END=0xBF PROTECTED\n"
+             "DATABANK NAME=gpr1 START=0xA0 END=0xBF\n"
              "SHAREBANK NAME=gprnobnk START=0x70 END=0x7F\n"
              "SHAREBANK NAME=gprnobnk START=0xF0 END=0xFF PROTECTED\n"
              "SHAREBANK NAME=gprnobnk START=0x170 END=0x17F PROTECTED\n"

@@ -234,6 +234,27 @@ TEST(Pic14DebugFiles, ListingDumpAndLibraryCode) {
     EXPECT_FALSE(build::WritePic14DebugFiles(family, "x" + hex, {}).ok());
 }
 
+// Markers and function headers that name files outside the project are never followed: only
+// the project's own sources get sections and table lines.
+TEST(Pic14DebugFiles, MarkersOfOtherFilesAreLeftOut) {
+    const std::string family =
+        " ;function:_evil\n"
+        " ;file:/etc/passwd\n"
+        " ;passwd:1:root\n"
+        "000010   0000     nop                    \t\tNOP\n"
+        " \n"
+        " ;function:_other\n"
+        " ;../../secret.c:1:x\n"
+        "000011   0000     nop                    \t\tNOP\n"
+        " \n"
+        " \t\tEND\n";
+    auto r = build::WritePic14DebugFiles(family, ":00000001FF\n", {{"/p/main.c", "root\n"}});
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_THAT(r->dump, Not(HasSubstr("CODE")));
+    EXPECT_THAT(r->dump, Not(HasSubstr("0x10")));
+    EXPECT_THAT(r->listing, Not(HasSubstr("passwd")));
+}
+
 // The real XC8 PIC16 outputs: the classic mid-range build translates and goes through the
 // family assembler and linker with no error; the enhanced mid-range build stops, naming words.
 class RealPic14 : public ::testing::Test {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qx::build {
@@ -48,6 +49,12 @@ inline uint32_t HexValue(std::string_view text) {
     uint32_t v = 0;
     for (char c : text) v = v * 16 + static_cast<uint32_t>(HexDigit(c));
     return v;
+}
+
+// The file name of a path written with either kind of slash (listings carry Windows paths).
+inline std::string FileNameOfPath(std::string_view path) {
+    std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 }  // namespace qx::build

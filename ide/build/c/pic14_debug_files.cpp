@@ -16,11 +16,6 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::string FileNameOfPath(std::string_view path) {
-    std::size_t slash = path.find_last_of("/\\");
-    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
-}
-
 // "000010   1234     movia 0x5 ..." : address, word and the instruction text the listing shows.
 struct FamilyLine {
     uint32_t address = 0;

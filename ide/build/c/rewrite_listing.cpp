@@ -74,11 +74,6 @@ std::unordered_set<uint32_t> DataAddresses(const std::vector<std::string_view>& 
     return data;
 }
 
-std::string FileNameOfPath(const std::string& path) {
-    std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The line index after each C-line marker ";F: n:" (its first occurrence), by line number.
 std::unordered_map<int, std::size_t> MarkerIndex(const std::vector<std::string_view>& lines, const std::string& name) {
     std::unordered_map<int, std::size_t> first;

@@ -77,6 +77,10 @@ public:
     const std::string& ToolOutput() const { return toolOutput_; }
     void FilterToolOutput(const fs::path& file);
     void FilterToolText(std::string_view bytes);
+    // PIC14 mode: as FilterToolText, without XC8's memory summary; its data-space figure
+    // replaces the family linker's "DATA MEMORY USED" line, and warnings also count as
+    // translation warnings.
+    void FilterPic14Text(std::string_view bytes);
     int Compile();
     int Link();
     int CreateLibrary();
@@ -115,7 +119,6 @@ private:
     // PIC14 mode: XC8's link output filtered, the program translated, assembled and linked
     // into lnk/{N}_pic14.*; returns ErrorCount (plus the translation warnings that stop it).
     int TranslatePic14Build(std::string_view xc8Output);
-    void FilterPic14Text(std::string_view bytes);
     bool RunPic14Tool(const std::string& line, const std::string& tool);
     build::Pic14Target Pic14TargetOf() const;
     int WritePic14Outputs();

@@ -11,6 +11,7 @@
 #include "ide/build/c/pic14_debug_files.h"
 #include "ide/build/c/pic14_translate.h"
 #include "tests/common/temp_dir.h"
+#include "tests/ide/build/build_fixture.h"
 
 namespace qx::test {
 namespace {
@@ -253,6 +254,23 @@ TEST(Pic14DebugFiles, MarkersOfOtherFilesAreLeftOut) {
     EXPECT_THAT(r->dump, Not(HasSubstr("CODE")));
     EXPECT_THAT(r->dump, Not(HasSubstr("0x10")));
     EXPECT_THAT(r->listing, Not(HasSubstr("passwd")));
+}
+
+class Pic14Filter : public BuildSandbox {};
+
+TEST_F(Pic14Filter, Xc8SummaryGoesAndItsDataFigureReplacesTheLinkersLine) {
+    CCodeGenerator gen(host, install);
+    gen.Prepare(Inputs({}));
+    gen.FilterPic14Text(
+        "\nMemory Summary:\n"
+        "    Program space        used   3D1h (   977) of  2000h words  ( 11.9%)\n"
+        "    Data space           used     Ch (    12) of    80h bytes  (  9.4%)\n"
+        "    EEPROM space         used     0h (     0) of   100h bytes  (  0.0%)\n"
+        "main.c:3: warning: (520) function never called\n");
+    gen.FilterPic14Text("Program memory used: 40 words\nDATA MEMORY USED: 7\n");
+    EXPECT_EQ(Lines(), (std::vector<std::string>{"", "main.c:3: warning: (520) function never called",
+                                                 "Program memory used: 40 words", "data Memory Used: 12 Bytes"}));
+    EXPECT_EQ(gen.WarningCount, 1);
 }
 
 // The real XC8 PIC16 outputs: the classic mid-range build translates and goes through the

@@ -1,6 +1,7 @@
 #include "ide/build/c/pic14_debug_files.h"
 
 #include <set>
+#include <unordered_map>
 
 #include "common/hex/intel_hex.h"
 #include "common/platform/text_lines.h"
@@ -155,25 +156,19 @@ Result<Pic14DebugFiles> WritePic14DebugFiles(std::string_view familyListing, std
     for (const CSource& source : sources) {
         std::string name = FileNameOfPath(source.path);
         // The line after the first marker of each C line.
-        std::vector<std::size_t> after;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            int n = MarkerLine(lines[i], name);
-            if (n < 0) continue;
-            if (after.size() <= static_cast<std::size_t>(n)) {
-                if (n > 10000000) continue;
-                after.resize(static_cast<std::size_t>(n) + 1, 0);
-            }
-            if (after[static_cast<std::size_t>(n)] == 0) after[static_cast<std::size_t>(n)] = i + 1;
-        }
+        std::unordered_map<int, std::size_t> after;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (int n = MarkerLine(lines[i], name); n >= 0) after.emplace(n, i + 1);  // the first one counts
         out.listing += "---- " + source.path + " ----------------------------------------------------------------------\n";
         out.dump += "Line Number Table\nLine     Address  Symbol\n";
         int number = 0;
         for (std::string_view text : SplitLineViews(source.text)) {
             ++number;
             out.listing += std::to_string(number) + ":\t\t\t\t" + std::string(text) + "\n";
-            if (static_cast<std::size_t>(number) >= after.size() || after[static_cast<std::size_t>(number)] == 0) continue;
+            auto marker = after.find(number);
+            if (marker == after.end()) continue;
             bool first = true;
-            for (std::size_t i = after[static_cast<std::size_t>(number)]; i < lines.size(); ++i) {
+            for (std::size_t i = marker->second; i < lines.size(); ++i) {
                 if (Trim(lines[i]).empty() || MarkerLine(lines[i], name) >= 0) break;
                 FamilyLine f;
                 if (!ReadFamilyLine(Trim(lines[i]), f)) continue;

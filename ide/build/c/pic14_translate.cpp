@@ -164,7 +164,14 @@ void Pass::Run() {
                 next_ = ";function:" + std::string(l.name) + "\n";
                 for (std::size_t j = i + 1; j < lines_.size(); ++j) {
                     std::string_view path = FunctionFilePath(lines_[j]);
-                    if (path.empty()) continue;
+                    if (path.empty()) {
+                        // The path stands in the function's comment block, before its code.
+                        Pic14LineKind kind = ReadPic14Line(lines_[j]).kind;
+                        if (kind == Pic14LineKind::CodeLabel || kind == Pic14LineKind::Section ||
+                            kind == Pic14LineKind::FunctionHeader || kind == Pic14LineKind::Summary)
+                            break;
+                        continue;
+                    }
                     next_ += ";file:" + std::string(path) + "\n";
                     break;
                 }

@@ -117,6 +117,9 @@ int CCodeGenerator::TranslatePic14Build(std::string_view xc8Output) {
     line = "\"" + BatchTextOf(linker) + "\" -m -c " + BatchArgOf(stem + ".o") + " -o " + BatchArgOf(stem) + " -s " +
            BatchArgOf(ToolPath(tool_, "lkr/" + in_.deviceName + ".lkr")) + "  >" + BatchArgOf(errors) + " 2>&1";
     if (!RunPic14Tool(line, linker)) return ErrorCount;
+    // The family linker has no data-memory line of its own to carry XC8's figure: it gets one.
+    if (ErrorCount == 0 && dataMemoryUsed_ >= 0 && !Contains(ToUpperAscii(ToolOutput()), "DATA MEMORY USED"))
+        Show(TextF("build.pic14_data_memory", dataMemoryUsed_));
     if (ErrorCount == 0) {
         fs::path image = in_.projectDir / (stem + ".hex");
         if (auto bytes = ReadFileBytes(image); !bytes || bytes->empty())

@@ -288,6 +288,7 @@ TEST_F(CSamples, CTimer14TranslatesIntoFamilyOutput) {
     fs::path dir = CopySample("CTimer");
     ASSERT_EQ(Build("CTimer14", dir), 0) << ::testing::PrintToString(Lines());
     EXPECT_THAT(Lines(), Contains(HasSubstr("\"CTIMER14\" - 0 Error(s)   - 0 Warning(s)")));
+    EXPECT_THAT(Lines(), Contains(::testing::MatchesRegex("data Memory Used: [1-9][0-9]* Bytes")));  // XC8's figure
     for (const char* ext : {".hex", ".lst", ".cofv", ".map", ".sdb", ".QXP"})
         EXPECT_TRUE(fs::exists(dir / "output" / (std::string("CTimer14") + ext))) << ext;
     std::string dump = ReadText(dir / "output" / "CTimer14.cofv");

@@ -23,6 +23,10 @@ BuildInputs MakeBuildInputs(const CProject& project, std::string writerFileSuffi
     in.codeOffset = s.codeOffset;
     in.optimisation = s.optimisation;
     in.warningLevel = s.warningLevel;
+    in.ramMap = device.ram.map;
+    in.ramBankL = device.ram.bankL;
+    in.ramBankR = device.ram.bankR;
+    in.romBitWidth = device.rom.bitWidth;
     in.writerFileSuffix = writerFileSuffix.empty() ? "QXP" : std::move(writerFileSuffix);
     return in;
 }

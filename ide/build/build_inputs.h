@@ -2,6 +2,8 @@
 // taken afresh at the start of every build (nothing is cached between builds).
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,11 @@ struct BuildInputs {
     int optimisation = 2;
     int warningLevel = -3;
     std::string writerFileSuffix = "QXP";  // CHIPCFG WriterFileSuffix
+    // The PIC14 translation's view of the chip: its RAM map (PIC14 data address -> chip data
+    // address), the banks a block starts in, and the program word width.
+    std::map<uint16_t, uint16_t> ramMap;
+    int ramBankL = 0, ramBankR = 0;
+    int romBitWidth = 0;
 
     bool IsAssembly() const { return projectType != 2; }
     std::string UpperName() const { return ToUpperAscii(projectName); }

@@ -21,6 +21,10 @@
 #include "ide/project/cproject.h"
 
 namespace qx {
+namespace build {
+struct CSource;
+struct Pic14Target;
+}  // namespace build
 
 // Time limits of one tool run, in milliseconds.
 struct BuildLimits {
@@ -73,6 +77,10 @@ public:
     const std::string& ToolOutput() const { return toolOutput_; }
     void FilterToolOutput(const fs::path& file);
     void FilterToolText(std::string_view bytes);
+    // PIC14 mode: as FilterToolText, without XC8's memory summary; its data-space figure
+    // replaces the family linker's "DATA MEMORY USED" line, and warnings also count as
+    // translation warnings.
+    void FilterPic14Text(std::string_view bytes);
     int Compile();
     int Link();
     int CreateLibrary();
@@ -108,6 +116,13 @@ private:
     int LinkXc8();
     int CreateXc8Library();
     int RewriteXc8Pic18();
+    // PIC14 mode: XC8's link output filtered, the program translated, assembled and linked
+    // into lnk/{N}_pic14.*; returns ErrorCount (plus the translation warnings that stop it).
+    int TranslatePic14Build(std::string_view xc8Output);
+    bool RunPic14Tool(const std::string& line, const std::string& tool);
+    build::Pic14Target Pic14TargetOf() const;
+    int WritePic14Outputs();
+    std::vector<build::CSource> CSources() const;  // the project's .C sources that can be read
     void CountTimeOut(const std::string& program, BatchKind kind);
     std::string ObjectList() const;
     int RunLinkLine(std::string line, const std::string& program, bool needImage);
@@ -119,6 +134,8 @@ private:
     fs::path private_;  // the build's own folder that holds {T}, removed by Finish()
     std::string toolOutput_;  // what the last run printed
     bool timedOut_ = false;   // the last run was stopped at its time limit
+    int dataMemoryUsed_ = -1;       // XC8's data-space figure of a PIC14-mode build
+    int translationWarnings_ = 0;   // warnings of the PIC14 translation and its tools
 };
 
 }  // namespace qx

@@ -74,6 +74,7 @@ RecordCheck CheckRecord(const std::string& line, uint32_t& upper, const std::vec
 
 int CCodeGenerator::DumpDebugInfo() {
     if (ToolChainOf(in_) == ToolChain::Xc8Pic18) return RewriteXc8Pic18();
+    if (ToolChainOf(in_) == ToolChain::Xc8Pic14) return WritePic14Outputs();
     std::string object = "output/" + in_.projectName + ".cof";
     std::string dump = "output/" + in_.projectName + ".cofv";
     std::string tool = ToolPath(tool_, "bina/qxvo.dll");

@@ -1,6 +1,6 @@
 // The XC8 runs of a C build: the first pass of every .C source, the link into lnk/, the library
 // run, and for PIC18 mode the rewrite of XC8's listing and image into output/ with the dump the
-// debugger reads.
+// debugger reads (PIC14 mode: c/xc8_pic14_build.cpp).
 #include <cerrno>
 
 #include "common/platform/profile.h"
@@ -67,13 +67,15 @@ int CCodeGenerator::LinkXc8() {
         Box(TextF("build.link_error", errno));
         return -1;
     }
+    if (ToolChainOf(in_) == ToolChain::Xc8Pic14) {
+        if (run == BatchRun::Ended) return TranslatePic14Build(ToolOutput());
+        if (timedOut_) CountTimeOut(*program, BatchKind::Link);
+        else ++ErrorCount;
+        return ErrorCount;
+    }
     if (run == BatchRun::Ended && !ToolOutput().empty()) FilterToolText(ToolOutput());
     else if (timedOut_) CountTimeOut(*program, BatchKind::Link);
     if (ErrorCount > 0) return ErrorCount;
-    if (ToolChainOf(in_) == ToolChain::Xc8Pic14) {  // the translation into family code is not here yet
-        Show(Text("build.pic14_not_built"));
-        return ++ErrorCount;
-    }
     fs::path image = in_.projectDir / "lnk" / (in_.projectName + ".hex");
     if (auto bytes = ReadFileBytes(image); !bytes || bytes->empty()) {
         CountBuildError(bytes ? image.string() + ": " + Text("build.empty_file") : bytes.message());
@@ -103,12 +105,7 @@ int CCodeGenerator::RewriteXc8Pic18() {
         CountBuildError(!listing ? listing.message() : hex.message());
         return 1;
     }
-    std::vector<build::CSource> sources;
-    for (const auto& source : in_.sources) {
-        if (SourceExtension(source) != ".C") continue;
-        if (auto text = ReadFileBytes(source)) sources.push_back({source, std::move(*text)});
-    }
-    auto rewritten = build::RewriteListing(*listing, *hex, sources);
+    auto rewritten = build::RewriteListing(*listing, *hex, CSources());
     if (!rewritten) {
         Show(TextF("build.rewrite_failed", listingName.c_str(), rewritten.message().c_str()));
         ++ErrorCount;

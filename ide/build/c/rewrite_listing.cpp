@@ -7,49 +7,11 @@
 
 #include "common/platform/text_lines.h"
 #include "common/text/text.h"
+#include "ide/build/c/listing_cursor.h"
 #include "ide/build/c/translate_instruction.h"
 
 namespace qx::build {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// A small cursor over one listing line; each step fails when the line does not go on as asked.
-struct Cursor {
-    std::string_view s;
-    std::size_t i = 0;
-    bool Blanks() {  // one or more
-        std::size_t start = i;
-        while (i < s.size() && IsBlank(s[i])) ++i;
-        return i > start;
-    }
-    std::string_view Run(bool (*ok)(char)) {
-        std::size_t start = i;
-        while (i < s.size() && ok(s[i])) ++i;
-        return s.substr(start, i - start);
-    }
-    std::string_view Digits() { return Run(IsDigit); }
-    std::string_view HexRun() { return Run([](char c) { return HexDigit(c) >= 0; }); }
-    bool Literal(std::string_view text) {
-        if (s.substr(i, text.size()) != text) return false;
-        i += text.size();
-        return true;
-    }
-    bool AtEnd() const { return i >= s.size(); }
-};
-
-uint32_t HexValue(std::string_view text) {
-    uint32_t v = 0;
-    for (char c : text) v = v * 16 + static_cast<uint32_t>(HexDigit(c));
-    return v;
-}
 
 // "   12  0001A4  6E01  ..." : the number, address and first word of a code or data line.
 struct CodeLine {
@@ -110,11 +72,6 @@ std::unordered_set<uint32_t> DataAddresses(const std::vector<std::string_view>& 
         }
     }
     return data;
-}
-
-std::string FileNameOfPath(const std::string& path) {
-    std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // The line index after each C-line marker ";F: n:" (its first occurrence), by line number.

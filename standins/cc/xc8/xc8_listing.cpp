@@ -48,7 +48,21 @@ private:
         std::snprintf(buf, sizeof buf, "  %0*X", width_, a);
         return buf;
     }
-    void Label(uint32_t a, const std::string& name) { Line(Address(a) + std::string(21, ' ') + name + ":\t"); }
+    void Label(uint32_t a, const std::string& name) { Line(Address(a) + std::string(21, ' ') + Local(name) + ":\t"); }
+    // SDCC's local labels (_00107_DS_) repeat from module to module; XC8's labels are unique
+    // in the program, so each module's get the module's number appended.
+    std::string Local(const std::string& text) const {
+        static const std::regex local(R"(\b_[0-9]+_DS_(?!\w))");
+        if (module_ < 0 || text.find("_DS_") == std::string::npos) return text;
+        std::string out;
+        std::size_t last = 0;
+        for (std::sregex_iterator it(text.begin(), text.end(), local), end; it != end; ++it) {
+            std::size_t at = static_cast<std::size_t>(it->position());
+            out += text.substr(last, at - last) + it->str() + std::to_string(module_);
+            last = at + static_cast<std::size_t>(it->length());
+        }
+        return out + text.substr(last);
+    }
     void Directive(uint32_t a, const std::string& text) { Line(Address(a) + std::string(21, ' ') + text); }
     void FlushCode();
     void CodeLine(const GpLine& l);
@@ -141,7 +155,7 @@ void Writer::CodeLine(const GpLine& l) {
         o = word;
     }
     p.mnemonic = m;
-    p.operands = o;
+    p.operands = Local(o);
     pending_ = p;
     if (dataKind_ == "stringtext") constant_ += in_.core == 16 ? 2 : 1;
 }
@@ -303,11 +317,14 @@ void Writer::Source(const GpLine& l, size_t index) {
 // holds the whole program.
 void Writer::LibraryCode() {
     std::map<uint32_t, std::vector<std::string>> labels;
+    // The library modules' local labels (_00106_DS_) repeat: their places get address labels.
+    auto global = [](const std::string& n) { return n.find("_DS_") == std::string::npos; };
     for (const auto& s : in_.map.symbols)
-        if (s.program && !listed_.count(s.address) && in_.words.count(s.address)) labels[s.address].push_back(s.name);
+        if (s.program && global(s.name) && !listed_.count(s.address) && in_.words.count(s.address))
+            labels[s.address].push_back(s.name);
     auto name = [&](uint32_t target) {
         for (const auto& s : in_.map.symbols)
-            if (s.program && s.address == target) return s.name;
+            if (s.program && global(s.name) && s.address == target) return s.name;
         char buf[16];
         std::snprintf(buf, sizeof buf, "l%04X", target);
         return std::string(buf);

@@ -10,6 +10,7 @@
 #include <map>
 #include <regex>
 
+#include "common/hex/intel_hex.h"
 #include "common/settings/settings.h"
 #include "ide/build/build_state.h"
 #include "ide/build/codepage.h"
@@ -327,6 +328,78 @@ TEST_F(CSamples, CTimer18GoToDefinition) {
     EXPECT_TRUE(IsBuildCurrent(in, project.LastBuildOk(), project.RecordedFileTimes()));
     fs::remove(dir / "output" / "CTimer18.hex");
     EXPECT_FALSE(IsBuildCurrent(in, project.LastBuildOk(), project.RecordedFileTimes()));
+}
+
+// The C sample on a chip without the PIC18-like core: XC8 (the stand-in) compiles for PIC14,
+// the build translates the program into family code, assembles and links it with the family
+// tools, and makes listing and dump from the family listing.
+TEST_F(CSamples, CTimer14TranslatesIntoFamilyOutput) {
+    fs::path dir = CopySample("CTimer");
+    ASSERT_EQ(Build("CTimer14", dir), 0) << ::testing::PrintToString(Lines());
+    EXPECT_THAT(Lines(), Contains(HasSubstr("\"CTIMER14\" - 0 Error(s)   - 0 Warning(s)")));
+    EXPECT_THAT(Lines(), Contains(::testing::MatchesRegex("data Memory Used: [1-9][0-9]* Bytes")));  // XC8's figure
+    for (const char* ext : {".hex", ".lst", ".cofv", ".map", ".sdb", ".QXP"})
+        EXPECT_TRUE(fs::exists(dir / "output" / (std::string("CTimer14") + ext))) << ext;
+    std::string dump = ReadText(dir / "output" / "CTimer14.cofv");
+    EXPECT_THAT(dump, HasSubstr("Line Number Table"));
+    EXPECT_THAT(dump, HasSubstr("     " + (dir / "timer.c").string() + "\n"));
+    EXPECT_THAT(dump, ::testing::ContainsRegex("\t\t_main       \t\tCODE           \t[0-9a-f]{4}\t[0-9a-f]{4}\t[0-9]+\t"));
+    // Every line-table address holds a word of the image.
+    auto image = ReadIntelHexFile(dir / "output" / "CTimer14.hex");
+    ASSERT_TRUE(image.ok()) << image.message();
+    std::regex entry(R"((\d+)       0x([0-9a-f]+)     .*)");
+    int entries = 0;
+    for (const auto& line : SplitLines(dump)) {
+        std::smatch m;
+        if (!std::regex_match(line, m, entry)) continue;
+        ++entries;
+        EXPECT_TRUE(image->Has(static_cast<uint32_t>(std::stoul(m[2].str(), nullptr, 16)) * 2)) << line;
+    }
+    EXPECT_GT(entries, 15);
+    EXPECT_THAT(ReadText(dir / "output" / "CTimer14.lst"), HasSubstr("---- library_code"));
+    EXPECT_TRUE(fs::is_empty(dir / "lnk"));
+}
+
+// A register the chip's RAM map lacks (INTCON here): a warning naming the address, and the
+// build stops before the family link, with no image in output/.
+TEST_F(CSamples, AnUnmappedRegisterStopsTheBuildWithAWarning) {
+    CopyInstallation();
+    Replace(install / "Device" / "QX2E16.dev", "PIC_Va10=0x00 0x02 0x03 0x04 0x0A 0x01 0x05 0x06 0x0B",
+            "PIC_Va10=0x00 0x02 0x03 0x04 0x0A 0x01 0x05 0x06 0x0C");
+    fs::path dir = CopySample("CTimer");
+    EXPECT_GT(Build("CTimer14", dir), 0);
+    EXPECT_THAT(Lines(), Contains(HasSubstr("0xB (")));
+    EXPECT_THAT(Lines(), Contains(HasSubstr("Warning")));
+    EXPECT_FALSE(fs::exists(dir / "output" / "CTimer14.hex"));
+    EXPECT_FALSE(fs::exists(dir / "output" / "CTimer14.lst"));
+}
+
+// A family image with a bad checksum: a counted error, and none of the files a later download
+// would take for the program's.
+TEST_F(Samples, Pic14OutputsFromABadImageAreNotWritten) {
+    fs::path dir = root.path() / "P";
+    fs::create_directories(dir / "lnk");
+    fs::create_directories(dir / "output");
+    ASSERT_TRUE(WriteFileAtomic(dir / "main.c", "int main(void) {\n}\n").ok());
+    ASSERT_TRUE(WriteFileAtomic(dir / "lnk" / "P_pic14.lst", " ;main.c:1:int main(void) {\n000010   0000     nop  x\n").ok());
+    ASSERT_TRUE(WriteFileAtomic(dir / "lnk" / "P_pic14.hex", ":0200200000001E\n:00000001FF\n").ok());
+    ASSERT_TRUE(WriteFileAtomic(dir / "lnk" / "P.map", "map\n").ok());
+    BuildInputs in;
+    in.projectDir = dir;
+    in.projectName = "P";
+    in.projectType = 2;
+    in.cCompiler = 2;
+    in.sources = {(dir / "main.c").string()};
+    CCodeGenerator gen(host, install);
+    gen.Prepare(in);
+    EXPECT_NE(gen.DumpDebugInfo(), 0);
+    EXPECT_EQ(gen.ErrorCount, 1);
+    EXPECT_TRUE(fs::is_empty(dir / "output"));
+    // The same files with a good image are written whole.
+    ASSERT_TRUE(WriteFileAtomic(dir / "lnk" / "P_pic14.hex", ":020020000000DE\n:00000001FF\n").ok());
+    gen.ErrorCount = 0;
+    EXPECT_EQ(gen.DumpDebugInfo(), 0);
+    for (const char* ext : {".hex", ".lst", ".cofv", ".map"}) EXPECT_TRUE(fs::exists(dir / "output" / (std::string("P") + ext))) << ext;
 }
 
 TEST_F(CSamples, ACSyntaxErrorIsCountedAndLeavesNoImage) {

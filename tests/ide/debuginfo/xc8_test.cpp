@@ -145,8 +145,11 @@ TEST(Xc8Functions, InterruptBodyGivesTheRange) {
     EXPECT_TRUE(isr->hasLines);
     EXPECT_EQ(isr->firstLine, 108);  // the first C line of the body
     for (const auto& a : set.functions)
-        for (const auto& b : set.functions)
-            if (&a != &b) EXPECT_TRUE(a.end < b.start || b.end < a.start) << a.name << " overlaps " << b.name;
+        for (const auto& b : set.functions) {
+            if (&a != &b) {
+                EXPECT_TRUE(a.end < b.start || b.end < a.start) << a.name << " overlaps " << b.name;
+            }
+        }
     ASSERT_GT(first.size(), 100u);
     for (const auto& [line, address] : first) {
         int owners = 0;

@@ -28,6 +28,7 @@ namespace {
 const char* const kStatusWidths[] = {nullptr, " ", nullptr, nullptr, nullptr, nullptr, nullptr,
                                      "Ln:         Col:          ", "OVR", "CAP", "NUM"};
 constexpr int kStatusBlanks[] = {0, 1, 80, 19, 35, 32, 21, 0, 0, 0, 0};
+constexpr int kCatalogueScanDelayMs = 500;
 
 }  // namespace
 
@@ -69,6 +70,9 @@ CMainFrame::CMainFrame(CIDEApp& app, QWidget* parent)
     debug_ = std::make_unique<CDebugFrame>(*this);
     RestoreLayout();
     UpdateTitle();
+    // The chip lists of New Project and Chip Select need the catalogue: it is read in the
+    // background once the window is up, not while it is being made.
+    QTimer::singleShot(kCatalogueScanDelayMs, this, [this] { app_.StartCatalogueScan(); });
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     timer->start(400);

@@ -14,7 +14,8 @@ and the exit included) is printed beside it, as it depends less on a busy machin
      (goal: at most 2);
   2. IDE on a temporary copy of the installation whose Device folder holds N more enciphered
      device files (default 1000) against the minimal program; prints the ratios (goal: at most
-     1.5 in wall time and 2 in CPU time, with the catalogue cache written by the warming run).
+     1.5 in wall time and 2 in CPU time: the IDE reads its catalogue in the background once its
+     window is up, from a cache keyed by each file's size and time).
 Nothing outside the temporary folder is written (the user profile and the documents folder
 point into it).
 """
@@ -101,8 +102,8 @@ def main():
                    QX_DOCUMENTS_DIR=str(tmp / "docs"), XDG_RUNTIME_DIR=str(tmp / "runtime"), TMPDIR=str(tmp))
         big = installation_with_devices(sample, sample / "qxcli", tmp, args.devices)
         devices = len(list((sample / "Device").glob("*.dev")))
-        # Goals (wall, CPU): the device files cost next to nothing once the catalogue cache holds
-        # them (the first, warming run writes it). Only the IDE keeps such a cache.
+        # Goals (wall, CPU): the device files cost the IDE's start-up nothing (its catalogue is
+        # read after the window is up, from its cache). Only the IDE has these goals.
         ide_goals = args.program == "IDE"
         cases = [(f"sample installation ({devices} device files)", sample, 2.0, None),
                  (f"{args.devices} more device files", big, 1.5 if ide_goals else None, 2.0 if ide_goals else None)]

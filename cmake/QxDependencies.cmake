@@ -2,11 +2,23 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+# Boost.Regex, minizip and uchardet are linked in from their static archives where those exist:
+# every shared library costs each program start its loading and symbol look-ups (the IDE's
+# start-up benchmark counts them), and the few functions used here are no reason for that.
+set(Boost_USE_STATIC_LIBS ON)
 find_package(Boost REQUIRED COMPONENTS regex)
 find_package(CURL REQUIRED)
 find_package(GTest REQUIRED)
 pkg_check_modules(MINIZIP REQUIRED IMPORTED_TARGET minizip)
 pkg_check_modules(UCHARDET REQUIRED IMPORTED_TARGET uchardet)
+foreach(lib IN ITEMS MINIZIP UCHARDET)
+    find_library(QX_${lib}_ARCHIVE NAMES lib${${lib}_LIBRARIES}.a HINTS ${${lib}_LIBRARY_DIRS})
+    if(QX_${lib}_ARCHIVE)
+        set(deps ${${lib}_STATIC_LIBRARIES})
+        list(REMOVE_ITEM deps ${${lib}_LIBRARIES})
+        set_property(TARGET PkgConfig::${lib} PROPERTY INTERFACE_LINK_LIBRARIES ${QX_${lib}_ARCHIVE} ${deps})
+    endif()
+endforeach()
 pkg_check_modules(HIDAPI REQUIRED IMPORTED_TARGET hidapi-hidraw)
 if(QX_BENCH)
     find_package(benchmark REQUIRED)

@@ -26,6 +26,7 @@ uint64_t Fnv1a(std::string_view text, uint64_t h = 1469598103934665603ull) {
 struct Remembered {
     long long size = -1, time = 0;
     bool member = false;
+    std::string_view line;  // the whole line as stored, written back unchanged
 };
 
 // The next tab- or line-ended field of `rest`, taken off its front.
@@ -48,8 +49,9 @@ std::unordered_map<std::string_view, Remembered> ParseCache(std::string_view tex
     text.remove_prefix(kHeader.size());
     while (!text.empty()) {
         std::string_view line = Field(text, '\n');
-        std::string_view name = Field(line, '\t');
         Remembered r;
+        r.line = line;
+        std::string_view name = Field(line, '\t');
         std::string_view size = Field(line, '\t'), time = Field(line, '\t');
         if (Number(size, r.size) && Number(time, r.time) && (line == "0" || line == "1")) {
             r.member = line == "1";
@@ -95,15 +97,16 @@ std::vector<std::string> ScanCatalogueCached(const fs::path& deviceDir, const fs
         const bool stamped = ::fstatat(::dirfd(dir), entry->d_name, &info, 0) == 0;
         const long long size = info.st_size;
         const long long time = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
-        bool member = false;
         auto hit = cached.find(file);
         if (stamped && hit != cached.end() && hit->second.size == size && hit->second.time == time) {
-            member = hit->second.member;
+            // Unchanged: the stored answer and its line stand as they are.
             ++seen;
-        } else {
-            member = IsIdeDeviceFile(deviceDir / entry->d_name, key);
-            changed = true;
+            if (hit->second.member) names.emplace_back(file.substr(0, file.size() - 4));
+            out.append(hit->second.line).append(1, '\n');
+            continue;
         }
+        const bool member = IsIdeDeviceFile(deviceDir / entry->d_name, key);
+        changed = true;
         if (member) names.emplace_back(file.substr(0, file.size() - 4));
         if (stamped && file.find_first_of("\t\n") == std::string_view::npos) {
             out.append(file).append(1, '\t').append(std::to_string(size)).append(1, '\t');

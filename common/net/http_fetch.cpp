@@ -2,13 +2,13 @@
 #include "common/net/http_fetch.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <algorithm>
 #include <cctype>
 #include <mutex>
 
 #include "common/ini/ini.h"
+#include "common/platform/dynamic_library.h"
 #include "common/platform/files.h"
 #include "common/platform/install_folder.h"
 #include "common/text/text.h"
@@ -32,27 +32,20 @@ struct CurlApi {
     void (*slist_free_all)(curl_slist*) = nullptr;
 };
 
-template <typename F>
-bool Bind(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(::dlsym(library, name));
-    return function != nullptr;
-}
-
 std::once_flag g_curlInit;
 CurlApi g_curl;
 bool g_curlReady = false;
 
 bool LoadCurl(CurlApi& api) {
-    void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-    if (!library) library = ::dlopen("libcurl.so", RTLD_NOW | RTLD_LOCAL);
-    if (!library) return false;
-    return Bind(library, "curl_global_init", api.global_init) && Bind(library, "curl_easy_init", api.easy_init) &&
-           Bind(library, "curl_easy_cleanup", api.easy_cleanup) && Bind(library, "curl_easy_setopt", api.easy_setopt) &&
-           Bind(library, "curl_easy_perform", api.easy_perform) &&
-           Bind(library, "curl_easy_getinfo", api.easy_getinfo) &&
-           Bind(library, "curl_easy_strerror", api.easy_strerror) &&
-           Bind(library, "curl_slist_append", api.slist_append) &&
-           Bind(library, "curl_slist_free_all", api.slist_free_all);
+    void* library = OpenLibrary({"libcurl.so.4", "libcurl.so"});
+    return BindSymbol(library, "curl_global_init", api.global_init) && BindSymbol(library, "curl_easy_init", api.easy_init) &&
+           BindSymbol(library, "curl_easy_cleanup", api.easy_cleanup) &&
+           BindSymbol(library, "curl_easy_setopt", api.easy_setopt) &&
+           BindSymbol(library, "curl_easy_perform", api.easy_perform) &&
+           BindSymbol(library, "curl_easy_getinfo", api.easy_getinfo) &&
+           BindSymbol(library, "curl_easy_strerror", api.easy_strerror) &&
+           BindSymbol(library, "curl_slist_append", api.slist_append) &&
+           BindSymbol(library, "curl_slist_free_all", api.slist_free_all);
 }
 
 // The library, loaded and initialised once for every thread; null when it cannot be.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 
 namespace qx {
 namespace {
@@ -14,19 +15,24 @@ const std::vector<TextEntry> kTable = {
 };
 #undef QX_TEXT
 
-struct Tables {
-    std::map<std::string, std::string, std::less<>> en, zh;
-    Tables() {
-        for (const auto& e : kTable) {
-            en.try_emplace(e.key, e.en);
-            zh.try_emplace(e.key, e.zh);
-        }
-    }
-};
+// One language's texts by key, made on its first use (a program needs one language; the keys
+// are the table's own literals).
+using Texts = std::unordered_map<std::string_view, std::string>;
 
-const Tables& GetTables() {
-    static const Tables t;
-    return t;
+Texts MakeTexts(Language lang) {
+    Texts texts;
+    texts.reserve(kTable.size());
+    for (const auto& e : kTable) texts.try_emplace(e.key, lang == Language::Chinese ? e.zh : e.en);
+    return texts;
+}
+
+const Texts& GetTexts(Language lang) {
+    if (lang == Language::Chinese) {
+        static const Texts zh = MakeTexts(Language::Chinese);
+        return zh;
+    }
+    static const Texts en = MakeTexts(Language::English);
+    return en;
 }
 
 Language g_language = Language::English;
@@ -65,7 +71,7 @@ Language ChooseLanguage(int systemLangId, std::string_view localeName) {
 }
 
 const std::string& Text(std::string_view key, Language lang) {
-    const auto& table = lang == Language::Chinese ? GetTables().zh : GetTables().en;
+    const Texts& table = GetTexts(lang);
     auto it = table.find(key);
     if (it != table.end()) return it->second;
     static thread_local std::map<std::string, std::string, std::less<>> missing;
@@ -76,7 +82,7 @@ const std::string& Text(std::string_view key, Language lang) {
 
 const std::string& Text(std::string_view key) { return Text(key, g_language); }
 
-bool HasText(std::string_view key) { return GetTables().en.count(key) != 0; }
+bool HasText(std::string_view key) { return GetTexts(Language::English).count(key) != 0; }
 
 std::string TextF(const char* key, ...) {
     va_list ap;

@@ -13,9 +13,6 @@ Language CIDEApp::StartLanguage(const UserProfile& profile, std::string_view loc
 
 bool CIDEApp::InitInstance(Host& host) {
     SetLanguage(StartLanguage(profile()));
-    scan_ = std::async(std::launch::async, [folder = DeviceFolder(install_)] {
-        return ScanCatalogueCached(folder, CatalogueCacheFile(folder));
-    });
     auto settings = ReadSettings(install_);
     if (!settings) {
         host.MessageBox({Text("settings.chip_sys_missing"), "Error", MsgIcon::Error, MsgButtons::Ok});
@@ -25,8 +22,19 @@ bool CIDEApp::InitInstance(Host& host) {
     return true;
 }
 
+void CIDEApp::StartCatalogueScan() const {
+    if (scanned_ || scan_.valid()) return;
+    scan_ = std::async(std::launch::async, [folder = DeviceFolder(install_)] {
+        return ScanCatalogueCached(folder, CatalogueCacheFile(folder));
+    });
+}
+
 const std::vector<std::string>& CIDEApp::catalogue() const {
-    if (scan_.valid()) catalogue_ = scan_.get();
+    StartCatalogueScan();
+    if (scan_.valid()) {
+        catalogue_ = scan_.get();
+        scanned_ = true;
+    }
     return catalogue_;
 }
 

@@ -32,8 +32,10 @@ public:
 
     const fs::path& install() const { return install_; }
     ChipSettings& settings() { return settings_; }
-    // The catalogue is scanned on a worker thread from start-up on, so that the window does not
-    // wait for it; the first call waits for the scan to end.
+    // Starts scanning the catalogue on a worker thread (once; the window does so shortly after
+    // it is up, so that start-up does no work for the device files).
+    void StartCatalogueScan() const;
+    // The catalogue; the first call waits for the scan to end (and starts it if nothing has).
     const std::vector<std::string>& catalogue() const;
     // The per-user profile as it is on disk now (other parts, the recent-project list among
     // them, write the same file; read it afresh, change it, save it at once).
@@ -47,6 +49,7 @@ private:
     ChipSettings settings_;
     mutable std::future<std::vector<std::string>> scan_;
     mutable std::vector<std::string> catalogue_;
+    mutable bool scanned_ = false;
     bool restart_ = false;
     std::string reopen_;
 };

@@ -28,6 +28,7 @@ namespace {
 const char* const kStatusWidths[] = {nullptr, " ", nullptr, nullptr, nullptr, nullptr, nullptr,
                                      "Ln:         Col:          ", "OVR", "CAP", "NUM"};
 constexpr int kStatusBlanks[] = {0, 1, 80, 19, 35, 32, 21, 0, 0, 0, 0};
+constexpr int kCatalogueScanDelayMs = 500;
 
 }  // namespace
 
@@ -69,6 +70,9 @@ CMainFrame::CMainFrame(CIDEApp& app, QWidget* parent)
     debug_ = std::make_unique<CDebugFrame>(*this);
     RestoreLayout();
     UpdateTitle();
+    // The chip lists of New Project and Chip Select need the catalogue: it is read in the
+    // background once the window is up, not while it is being made.
+    QTimer::singleShot(kCatalogueScanDelayMs, this, [this] { app_.StartCatalogueScan(); });
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CMainFrame::UpdateCommandUI);
     timer->start(400);
@@ -93,8 +97,12 @@ QDockWidget* CMainFrame::MakeDock(const QString& title, const char* name, QWidge
 void CMainFrame::CreateDocks() {
     fileView_ = new CFileView(this);
     projectDock_ = MakeDock(T("ide.135"), "projectView", fileView_, Qt::LeftDockWidgetArea);
-    configGrid_ = new ConfigGrid(this);
-    configDock_ = MakeDock(T("ide.143"), "configView", configGrid_, Qt::LeftDockWidgetArea);
+    // The configuration pane starts behind the project tree: its grid is made when the pane first
+    // shows, as laying out a grid measures its text in fonts nothing else on screen needs yet.
+    configDock_ = MakeDock(T("ide.143"), "configView", new QWidget(this), Qt::LeftDockWidgetArea);
+    connect(configDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) configGrid();
+    });
     tabifyDockWidget(projectDock_, configDock_);
     projectDock_->raise();
     output_ = new COutputWnd(this);
@@ -171,7 +179,19 @@ void CMainFrame::RefreshStatusBar() {
     if (debug_) debug_->DeviceMaybeChanged();
 }
 
+ConfigGrid* CMainFrame::configGrid() {
+    if (!configGrid_) {
+        QWidget* placeholder = configDock_->widget();
+        configGrid_ = new ConfigGrid(configDock_);
+        configDock_->setWidget(configGrid_);
+        delete placeholder;
+        FillConfigurationPane();
+    }
+    return configGrid_;
+}
+
 void CMainFrame::FillConfigurationPane() {
+    if (!configGrid_) return;  // filled when the grid is made
     if (!project_->IsOpen()) {
         configGrid_->setRows({});
         return;

@@ -73,7 +73,8 @@ public:
     QAction* action(int id) const { return actions_.at(id); }
     COutputWnd* output() const { return output_; }
     CFileView* fileView() const { return fileView_; }
-    ConfigGrid* configGrid() const { return configGrid_; }
+    // The configuration grid, made when its pane first shows (or on this first call).
+    ConfigGrid* configGrid();
     QTabWidget* tabs() const { return tabs_; }
     CIDEView* ActiveView() const;
     std::vector<CIDEView*> Views() const;

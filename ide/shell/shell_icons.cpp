@@ -1,10 +1,12 @@
 #include "ide/shell/shell_icons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyle>
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -176,15 +178,23 @@ const std::map<std::string_view, Painter>& Painters() {
 struct StandardName {
     std::string_view name;
     QStyle::StandardPixmap pixmap;
+    const char* image;  // the style's own picture files "<image>-<size>.png"; null: ask the style
+    int largest = 0;    // the largest of those files the style's icon holds; 0: all
 };
 
 constexpr StandardName kStandard[] = {
-    {"new", QStyle::SP_FileIcon},           {"open", QStyle::SP_DialogOpenButton},
-    {"save", QStyle::SP_DialogSaveButton},  {"undo", QStyle::SP_ArrowBack},
-    {"redo", QStyle::SP_ArrowForward},      {"openproject", QStyle::SP_DirOpenIcon},
-    {"closeproject", QStyle::SP_DirClosedIcon}, {"reset", QStyle::SP_BrowserReload},
-    {"about", QStyle::SP_MessageBoxInformation}, {"document", QStyle::SP_FileDialogDetailedView},
-    {"folder", QStyle::SP_DirIcon},         {"folderopen", QStyle::SP_DirOpenIcon},
+    {"new", QStyle::SP_FileIcon, "file"},
+    {"open", QStyle::SP_DialogOpenButton, "standardbutton-open"},
+    {"save", QStyle::SP_DialogSaveButton, "standardbutton-save"},
+    {"undo", QStyle::SP_ArrowBack, "left"},
+    {"redo", QStyle::SP_ArrowForward, "right"},
+    {"openproject", QStyle::SP_DirOpenIcon, "diropen", 16},
+    {"closeproject", QStyle::SP_DirClosedIcon, "dirclosed", 16},
+    {"reset", QStyle::SP_BrowserReload, "refresh"},
+    {"about", QStyle::SP_MessageBoxInformation, nullptr},
+    {"document", QStyle::SP_FileDialogDetailedView, "viewdetailed"},
+    {"folder", QStyle::SP_DirIcon, "dirclosed"},
+    {"folderopen", QStyle::SP_DirOpenIcon, "diropen", 16},
 };
 
 // A page with a coloured letter: "page:C", "page:A", ...
@@ -233,11 +243,66 @@ private:
     QIcon real_;
 };
 
+// The style's picture of a standard icon, read at the one size asked for. Without an icon theme
+// the style builds these icons from its own picture files, all sizes at once, the largest at 128
+// pixels; reading only the file that a size would be drawn from gives the same pixels for a
+// fraction of the work.
+class StyleImageEngine : public QIconEngine {
+public:
+    explicit StyleImageEngine(std::map<int, QString> files) : files_(std::move(files)) {}
+    void paint(QPainter* p, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        For(rect.size() * p->device()->devicePixelRatio()).paint(p, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return For(size).pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return For(size).actualSize(size, mode, state);
+    }
+    QIconEngine* clone() const override { return new StyleImageEngine(*this); }
+
+private:
+    // As the style's icon chooses: the smallest picture covering the size, else the largest.
+    QIcon& For(const QSize& size) {
+        auto it = std::find_if(files_.begin(), files_.end(),
+                               [&](const auto& f) { return f.first * f.first >= size.width() * size.height(); });
+        if (it == files_.end()) it = std::prev(files_.end());
+        QIcon& icon = icons_[it->first];
+        if (icon.isNull()) icon.addFile(it->second, QSize(it->first, it->first));
+        return icon;
+    }
+    std::map<int, QString> files_;  // by side in pixels
+    std::map<int, QIcon> icons_;
+};
+
+// The style's picture files of `image` by size; empty where the style draws its icon otherwise
+// (an icon theme, a right-to-left layout, a style without those files).
+std::map<int, QString> StyleImageFiles(const char* image, int largest) {
+    std::map<int, QString> files;
+    const QString style = QApplication::style()->name();
+    if (!image || !QIcon::themeName().isEmpty() || QGuiApplication::layoutDirection() != Qt::LeftToRight ||
+        (style != QLatin1String("fusion") && style != QLatin1String("windows")))
+        return files;
+    // Probed by name: listing the style's folder sorts some two hundred names, which costs more
+    // than reading the pictures.
+    const QString stem = QStringLiteral(":/qt-project.org/styles/commonstyle/images/") + QLatin1String(image);
+    for (int side : {8, 10, 16, 20, 24, 32, 48, 64, 128, 256}) {
+        if (largest && side > largest) break;
+        QString file = stem + QStringLiteral("-%1.png").arg(side);
+        if (QFile::exists(file)) files[side] = file;
+    }
+    return files;
+}
+
 std::function<QIcon()> IconMaker(std::string_view name) {
     if (name.starts_with("page:") && name.size() == 6) return [letter = name[5]] { return LetterPage(letter); };
     if (auto it = Painters().find(name); it != Painters().end()) return [&paint = it->second] { return Draw(paint); };
     for (const auto& s : kStandard)
-        if (s.name == name) return [pixmap = s.pixmap] { return QApplication::style()->standardIcon(pixmap); };
+        if (s.name == name)
+            return [s] {
+                if (auto files = StyleImageFiles(s.image, s.largest); !files.empty()) return QIcon(new StyleImageEngine(std::move(files)));
+                return QApplication::style()->standardIcon(s.pixmap);
+            };
     return nullptr;
 }
 

@@ -10,6 +10,7 @@
 #include <QFileSystemModel>
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -26,6 +27,7 @@
 #include "ide/shell/main_frame.h"
 #include "tests/ide/shell/ide_instance.h"
 #include "ide/shell/settings_dialog.h"
+#include "ide/shell/shell_icons.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/touch_tasks.h"
 #include <QTemporaryDir>
@@ -158,6 +160,52 @@ private slots:
         QVERIFY(!recent.empty());
         QCOMPARE(recent.front(), prj.string());
         QVERIFY(!CIDEApp::profile().GetString("Settings", "WindowState").empty());
+    }
+
+    // The configuration pane starts behind the project tree without its grid; the grid is made
+    // when the pane shows and holds the open project's rows at once.
+    void configGridMadeWhenItsPaneShows() {
+        Ide ide(sample_);
+        QVERIFY(ide.frame);
+        auto* dock = ide.frame->findChild<QDockWidget*>(QStringLiteral("configView"));
+        QVERIFY(dock);
+        QVERIFY(!ide.frame->findChild<ConfigGrid*>());
+        std::string chip = FirstChipWithOptions(ide.app);
+        fs::path prj = home_.path() / "lazygrid" / "demo.prj";
+        fs::create_directories(prj.parent_path());
+        QVERIFY(ide.frame->CreateProject(prj, kAsmProject, chip));
+        QVERIFY(!ide.frame->findChild<ConfigGrid*>());
+        dock->raise();
+        auto* grid = qobject_cast<ConfigGrid*>(dock->widget());
+        QVERIFY(grid);
+        QVERIFY(grid->isVisible());
+        QVERIFY(grid->topLevelItemCount() > 0);
+        QCOMPARE(ide.frame->configGrid(), grid);
+        QVERIFY(ide.frame->CloseProject());
+        QCOMPARE(grid->topLevelItemCount(), 0);
+    }
+
+    // The standard icons of menus, tool bars and the project tree show exactly the style's own
+    // pictures at every size and in every mode, though each reads only the size asked for.
+    void standardIconsShowTheStylePictures() {
+        const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+            {"new", QStyle::SP_FileIcon},         {"open", QStyle::SP_DialogOpenButton},
+            {"save", QStyle::SP_DialogSaveButton}, {"undo", QStyle::SP_ArrowBack},
+            {"redo", QStyle::SP_ArrowForward},    {"openproject", QStyle::SP_DirOpenIcon},
+            {"closeproject", QStyle::SP_DirClosedIcon}, {"reset", QStyle::SP_BrowserReload},
+            {"about", QStyle::SP_MessageBoxInformation}, {"document", QStyle::SP_FileDialogDetailedView},
+            {"folder", QStyle::SP_DirIcon},       {"folderopen", QStyle::SP_DirOpenIcon}};
+        for (auto [name, pixmap] : icons) {
+            QIcon ours = ShellIcon(name), style = QApplication::style()->standardIcon(pixmap);
+            for (int side : {8, 16, 20, 24, 31, 32, 48, 64, 128, 200}) {
+                for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Selected}) {
+                    QSize size(side, side);
+                    QImage a = ours.pixmap(size, mode).toImage(), b = style.pixmap(size, mode).toImage();
+                    if (a != b || ours.actualSize(size, mode) != style.actualSize(size, mode))
+                        QFAIL(qPrintable(QStringLiteral("%1 at %2 px differs").arg(QLatin1String(name)).arg(side)));
+                }
+            }
+        }
     }
 
     void optionDialogLayoutAndCompose() {

@@ -129,9 +129,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_SECTION devel)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beyond what the programs link: libcurl is opened on the first web fetch and gputils runs for
-# C builds. Qt's X11 and offscreen platforms come with libqt6gui6; Wayland's is recommended.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, gputils")
+# Beyond what the programs link: libcurl is opened on the first web fetch, hidapi on the first
+# device search (without it no real device is found), and gputils runs for C builds. Qt's X11 and offscreen platforms come with libqt6gui6; Wayland's is recommended.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4, libhidapi-hidraw0, gputils")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "udev, shared-mime-info, desktop-file-utils, hicolor-icon-theme, fonts-noto-cjk, qt6-translations-l10n, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${QX_PKG_SOURCE}/debian/postinst ${QX_PKG_SOURCE}/debian/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)

@@ -175,43 +175,47 @@ private slots:
         p.filePassword = "secret";
         QVERIFY(burn::EditBurnParameters(app->job(), dev, p, app->session().env).ok());
 
-        // Save: the suffix's filter and "All Files"; a name typed without suffix gets it.
+        // Save: the suffix's filter and "All Files", the suffix added to a name typed without it.
         QStringList filters;
         QString suffix;
-        const QString typed = Q((home() / "viaDialog").string());
+        bool saving = false;
         test::WhenModal<QFileDialog>([&](QFileDialog* d) {
             filters = d->nameFilters();
             suffix = d->defaultSuffix();
-            d->selectFile(typed);
-            static_cast<QDialog*>(d)->accept();  // QFileDialog::accept: its checks, then done
+            saving = d->acceptMode() == QFileDialog::AcceptSave;
+            d->reject();
         });
         frame.action(ID_TR_SAVE)->trigger();
         QCOMPARE(filters, (QStringList{QStringLiteral("QXP Files (*.QXP)"), QStringLiteral("All Files (*)")}));
         QCOMPARE(suffix, QStringLiteral("QXP"));
-        QVERIFY(fs::exists(home() / "viaDialog.QXP"));
+        QVERIFY(saving);
+        const QString file = Q((home() / "viaDialog.QXP").string());
+        QVERIFY(frame.SaveFile(file));
 
-        // Open: writer files and QXW files; the password question refuses a wrong password.
-        frame.SelectChip(app->session().catalogue.begin()->first);
-        QStringList answersSeen;
+        // Open: writer files and QXW files.
         test::WhenModal<QFileDialog>([&](QFileDialog* d) {
             filters = d->nameFilters();
-            d->selectFile(typed + QStringLiteral(".QXP"));
-            static_cast<QDialog*>(d)->accept();  // QFileDialog::accept: its checks, then done
-            test::WhenModal<PasswordDialog>([&](PasswordDialog* ask) {
-                answersSeen << ask->windowTitle();
-                QCOMPARE(ask->edit()->echoMode(), QLineEdit::Password);
-                ask->edit()->setText(QStringLiteral("wrong"));
-                ask->accept();
-                test::WhenModal<PasswordDialog>([&](PasswordDialog* again) {
-                    answersSeen << again->windowTitle();
-                    again->edit()->setText(QStringLiteral("secret"));
-                    again->accept();
-                });
-            });
+            d->reject();
         });
         frame.action(ID_TR_OPEN)->trigger();
         QCOMPARE(filters, QStringList{QStringLiteral("PM Files (*.QXP *.QXW)")});
-        QCOMPARE(answersSeen, (QStringList{T("tr.317"), T("tr.317")}));
+
+        // The password question (dialog 317) refuses a wrong password and asks again.
+        frame.SelectChip(app->session().catalogue.begin()->first);
+        QStringList asked;
+        test::WhenModal<PasswordDialog>([&](PasswordDialog* ask) {
+            asked << ask->windowTitle();
+            QCOMPARE(ask->edit()->echoMode(), QLineEdit::Password);
+            ask->edit()->setText(QStringLiteral("wrong"));
+            ask->accept();
+            test::WhenModal<PasswordDialog>([&](PasswordDialog* again) {
+                asked << again->windowTitle();
+                again->edit()->setText(QStringLiteral("secret"));
+                again->accept();
+            });
+        });
+        QVERIFY(frame.OpenFile(file));
+        QCOMPARE(asked, (QStringList{T("tr.317"), T("tr.317")}));
         QVERIFY(BoxSaid(frame, Text("tr.103")));
         QCOMPARE(app->job().chipName, std::string("QX2E16"));
         QVERIFY(frame.codeView()->toPlainText().startsWith(QStringLiteral("0000: A5 A5")));

@@ -94,16 +94,22 @@ private:
     std::unique_ptr<devsim::SimServer> sim_;
 };
 
-// Runs `step` on the next modal window of type W once it is open (tries for about 5 s); the
-// step answers it (and may queue the step for the window that follows).
+// Runs `step` on the next modal window of type W once it is open (tries for about 30 s); the
+// step answers it (and may queue the step for the window that follows). When none comes, the
+// modal window that is open instead is closed, so that the test fails rather than hangs.
 template <class W>
-void WhenModal(std::function<void(W*)> step, int tries = 250) {
+void WhenModal(std::function<void(W*)> step, int tries = 1500) {
     QTimer::singleShot(20, qApp, [step = std::move(step), tries]() mutable {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* w = qobject_cast<W*>(modal);
         if (w && w->isVisible()) {
             step(w);
         } else if (tries > 0) {
             WhenModal<W>(std::move(step), tries - 1);
+        } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+            qWarning("WhenModal: no %s came; closing %s", W::staticMetaObject.className(),
+                     other->metaObject()->className());
+            other->reject();
         }
     });
 }

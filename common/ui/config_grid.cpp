@@ -95,9 +95,6 @@ void ConfigGrid::setRows(const std::vector<ConfigRow>& rows) {
         group_ = new QTreeWidgetItem(this);
         group_->setText(0, groupTitle_);
         group_->setFirstColumnSpanned(true);
-        QFont bold = group_->font(0);
-        bold.setBold(true);
-        group_->setFont(0, bold);
     }
     for (const auto& r : rows) {
         auto* item = group_ ? new QTreeWidgetItem(group_) : new QTreeWidgetItem(this);

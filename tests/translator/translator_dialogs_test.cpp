@@ -101,6 +101,50 @@ private slots:
         QCOMPARE(burn::JobWordValues(app->job(), dev), before);
     }
 
+    // QX1A14's hide rules: a choice that hides another item's current choice moves that item to
+    // its first remaining choice and says so, as the dialog does.
+    void anInPlaceChangeFollowsTheHideRules() {
+        auto app = Start("QX1A14");
+        QVERIFY(app);
+        CTranslatorFrame frame(*app);
+        frame.host().quiet = true;
+        const TranslatorDevice& dev = *app->device();
+        // A first change (that loses nothing) after which a second one hides a current choice.
+        auto lossAfter = [&](const std::vector<uint16_t>& values, int& row, int& choice) {
+            const OptionDialogModel model(dev.words, values);
+            for (int k = 0; k < static_cast<int>(model.rows().size()); ++k)
+                for (int c = 0; c < static_cast<int>(model.ItemOf(k).details.size()); ++c) {
+                    OptionDialogModel probe(dev.words, values);
+                    if (auto lost = probe.Select(k, c); !lost.empty()) {
+                        row = k, choice = c;
+                        return lost;
+                    }
+                }
+            return std::vector<std::string>{};
+        };
+        const std::vector<uint16_t> start = burn::JobWordValues(app->job(), dev);
+        int first = -1, firstChoice = -1, row = -1, choice = -1;
+        std::vector<std::string> lost;
+        for (int a = 0; a < static_cast<int>(OptionDialogModel(dev.words, start).rows().size()) && lost.empty(); ++a)
+            for (int x = 0; x < static_cast<int>(OptionDialogModel(dev.words, start).ItemOf(a).details.size()) && lost.empty();
+                 ++x) {
+                OptionDialogModel step(dev.words, start);
+                if (!step.Select(a, x).empty()) continue;
+                const std::vector<uint16_t> composed = step.Compose(TranslatorComposeRules(dev.optStart));
+                std::vector<uint16_t> after;
+                for (const auto& w : dev.words) after.push_back(composed[static_cast<std::size_t>(w.address - dev.optStart)]);
+                lost = lossAfter(after, row, choice);
+                if (!lost.empty()) first = a, firstChoice = x;
+            }
+        if (lost.empty()) QSKIP("no two changes of QX1A14 make one item lose its choice");
+        QVERIFY(frame.ChooseConfigItem(first, firstChoice));
+        QVERIFY(frame.host().shown.empty());
+        QVERIFY(frame.ChooseConfigItem(row, choice));
+        QVERIFY(BoxSaid(frame, "\"" + lost.front() + "\"" + Text("tr.111")));
+        OptionDialogModel now(dev.words, burn::JobWordValues(app->job(), dev));
+        QCOMPARE(now.rows()[static_cast<std::size_t>(row)].selected, choice);
+    }
+
     void aboutBoxNamesTheInstallation() {
         auto app = Start("QX2E16");
         QVERIFY(app);

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <sys/stat.h>
 
@@ -26,6 +27,13 @@ class TranslatorDialogsTest : public QObject, public test::TranslatorWindowFixtu
         for (std::size_t r = 0; r < rows.size(); ++r)
             if (rows[r].choices.size() >= 2 && rows[r].choice >= 0) return static_cast<int>(r);
         return -1;
+    }
+
+    // Types a file name into the file dialog's name box, as a user does, and presses OK.
+    static void TypeFileName(QFileDialog* d, const QString& folder, const QString& name) {
+        d->setDirectory(folder);
+        if (auto* edit = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->setText(name);
+        static_cast<QDialog*>(d)->accept();  // QFileDialog::accept: its checks, then done
     }
 
 private slots:
@@ -219,46 +227,43 @@ private slots:
         p.filePassword = "secret";
         QVERIFY(burn::EditBurnParameters(app->job(), dev, p, app->session().env).ok());
 
-        // Save: the suffix's filter and "All Files", the suffix added to a name typed without it.
+        // Save: the suffix's filter and "All Files"; a name typed without the suffix gets it.
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        const QString folder = Q(home().string());
         QStringList filters;
         QString suffix;
-        bool saving = false;
         test::WhenModal<QFileDialog>([&](QFileDialog* d) {
             filters = d->nameFilters();
             suffix = d->defaultSuffix();
-            saving = d->acceptMode() == QFileDialog::AcceptSave;
-            d->reject();
+            TypeFileName(d, folder, QStringLiteral("viaDialog"));
         });
         frame.action(ID_TR_SAVE)->trigger();
         QCOMPARE(filters, (QStringList{QStringLiteral("QXP Files (*.QXP)"), QStringLiteral("All Files (*)")}));
         QCOMPARE(suffix, QStringLiteral("QXP"));
-        QVERIFY(saving);
-        const QString file = Q((home() / "viaDialog.QXP").string());
-        QVERIFY(frame.SaveFile(file));
+        QVERIFY(fs::exists(home() / "viaDialog.QXP"));
 
-        // Open: writer files and QXW files.
+        // Open: writer files and QXW files; the password question (dialog 317) refuses a wrong
+        // password and asks again.
+        frame.SelectChip(app->session().catalogue.begin()->first);
+        QStringList asked;
         test::WhenModal<QFileDialog>([&](QFileDialog* d) {
             filters = d->nameFilters();
-            d->reject();
+            TypeFileName(d, folder, QStringLiteral("viaDialog.QXP"));
+            test::WhenModal<PasswordDialog>([&](PasswordDialog* ask) {
+                asked << ask->windowTitle();
+                QCOMPARE(ask->edit()->echoMode(), QLineEdit::Password);
+                ask->edit()->setText(QStringLiteral("wrong"));
+                ask->accept();
+                test::WhenModal<PasswordDialog>([&](PasswordDialog* again) {
+                    asked << again->windowTitle();
+                    again->edit()->setText(QStringLiteral("secret"));
+                    again->accept();
+                });
+            });
         });
         frame.action(ID_TR_OPEN)->trigger();
         QCOMPARE(filters, QStringList{QStringLiteral("PM Files (*.QXP *.QXW)")});
-
-        // The password question (dialog 317) refuses a wrong password and asks again.
-        frame.SelectChip(app->session().catalogue.begin()->first);
-        QStringList asked;
-        test::WhenModal<PasswordDialog>([&](PasswordDialog* ask) {
-            asked << ask->windowTitle();
-            QCOMPARE(ask->edit()->echoMode(), QLineEdit::Password);
-            ask->edit()->setText(QStringLiteral("wrong"));
-            ask->accept();
-            test::WhenModal<PasswordDialog>([&](PasswordDialog* again) {
-                asked << again->windowTitle();
-                again->edit()->setText(QStringLiteral("secret"));
-                again->accept();
-            });
-        });
-        QVERIFY(frame.OpenFile(file));
         QCOMPARE(asked, (QStringList{T("tr.317"), T("tr.317")}));
         QVERIFY(BoxSaid(frame, Text("tr.103")));
         QCOMPARE(app->job().chipName, std::string("QX2E16"));

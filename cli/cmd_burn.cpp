@@ -35,6 +35,7 @@ constexpr const char* kUsage =
     "          --rolling off|AREA:ADDR[,ADDR..]:INITIAL:STEP   (area index, hex addresses and "
     "value)\n"
     "          --os off|PINCOUNT:PIN[,PIN..]  --option NAME=VALUE (repeatable)  --slot N|auto\n"
+    "          --config ITEM=CHOICE (repeatable: a configuration item by name, its choice by text or value)\n"
     "          --verify|--program|--blank-check|--buzzer|--modifiable on|off\n"
     "          --file-password PW  --no-file-password  --old-chip-password PW  --new-chip-password "
     "PW";
@@ -273,6 +274,18 @@ std::vector<Step> TakeEdits(OptionReader& r) {
     AddRanges(r, steps);
     AddRollingAndOs(r, steps);
     AddOptionsAndParameters(r, steps);
+    for (const std::string& spec : r.All("--config")) {
+        const auto eq = spec.find('=');
+        if (eq == std::string::npos) {
+            r.Refuse("--config takes ITEM=CHOICE");
+            continue;
+        }
+        Add(steps, "--config " + spec,
+            [item = spec.substr(0, eq), choice = spec.substr(eq + 1)](BurnJob& j, const TranslatorDevice& d,
+                                                                      const BurnEnvironment& e) {
+                return SetConfigurationItem(j, d, item, choice, e);
+            });
+    }
     return steps;
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts Translator and Reflash under Xvfb on the sample installation and saves a screenshot of
-# each window, Translator once in English and once in Chinese (Reflash is Chinese only).
+# each window, Translator once in English and once in Chinese (Reflash is Chinese only), with a
+# simulated writer (qx-devsim) attached when it is built.
 # Translator opens the burn file of a built sample project, else one qxcli makes.
 #   scripts/screenshot-translator.sh [SAMPLE_INSTALLATION] [OUTPUT_DIR]
 # Defaults: build/sample (or the newest build*/sample holding Translator) and screenshots/.
@@ -29,6 +30,17 @@ if [ -z "$burnfile" ] && [ -x "$sample/qxcli" ]; then
     burnfile="$work/demo.QXP"
     "$sample/qxcli" --install "$work/install" burn new QX2E16 -o "$burnfile" --comment "demo lot 1" \
         --range 0-FF >/dev/null || burnfile=""
+fi
+# A simulated writer holding the burn file in its first slot: the programmer pane lists it.
+if [ -x "$sample/qx-devsim" ]; then
+    export QX_DEVSIM_DIR="$work/dev" QX_HID_BACKENDS=sim
+    "$sample/qx-devsim" --dir "$work/dev" --no-state --install "$sample" --device writer > "$work/devsim.log" 2>&1 &
+    devsim=$!
+    trap 'kill "$devsim" 2>/dev/null || true; wait "$devsim" 2>/dev/null || true; rm -rf "$work"' EXIT
+    for _ in $(seq 50); do ls "$work/dev"/*.sock >/dev/null 2>&1 && break; sleep 0.1; done
+    if [ -n "$burnfile" ] && [ -x "$sample/qxcli" ]; then
+        "$sample/qxcli" --install "$work/install" writer download "$burnfile" >/dev/null || true
+    fi
 fi
 for lang in en zh; do
     config="$work/config-$lang"

@@ -81,22 +81,36 @@ std::vector<uint16_t> OptionDialogModel::Compose(const ComposeRules& rules) cons
     return ComposeOptionWords(words_, selected, rules);
 }
 
-std::vector<ConfigRow> ConfigurationRows(const std::vector<stru_OptInfo>& words,
-                                         const std::vector<uint16_t>& values, OptionFlavour flavour) {
+std::vector<ConfigRow> EditableConfigurationRows(const std::vector<stru_OptInfo>& words,
+                                                 const std::vector<uint16_t>& values, OptionFlavour flavour) {
     std::vector<ConfigRow> rows;
+    int modelRow = 0;
     for (std::size_t w = 0; w < words.size(); ++w) {
         uint16_t value = w < values.size() ? values[w] : 0;
         for (const stru_ItemInfo& item : words[w].items) {
             if (!item.IsVisible()) continue;
+            std::vector<std::string> choices;
+            for (const auto& choice : item.details) choices.push_back(choice.text);
             int field = FieldValue(value, item);
             bool any = false;
-            for (const auto& choice : item.details) {
-                if (choice.value != field) continue;
-                rows.push_back({item.name, choice.text});
+            for (std::size_t c = 0; c < item.details.size(); ++c) {
+                if (item.details[c].value != field) continue;
+                rows.push_back({item.name, item.details[c].text, modelRow, choices, static_cast<int>(c)});
                 any = true;
             }
-            if (!any && flavour == OptionFlavour::Ide) rows.push_back({item.name, ""});
+            if (!any && flavour == OptionFlavour::Ide) rows.push_back({item.name, "", modelRow, choices, -1});
+            ++modelRow;
         }
+    }
+    return rows;
+}
+
+std::vector<ConfigRow> ConfigurationRows(const std::vector<stru_OptInfo>& words,
+                                         const std::vector<uint16_t>& values, OptionFlavour flavour) {
+    std::vector<ConfigRow> rows = EditableConfigurationRows(words, values, flavour);
+    for (ConfigRow& r : rows) {
+        r.modelRow = r.choice = -1;
+        r.choices.clear();
     }
     return rows;
 }

@@ -49,6 +49,11 @@ private:
 struct ConfigRow {
     std::string name;
     std::string value;
+    // Rows that can be changed in place: the option row of OptionDialogModel (walk order), the
+    // item's choice texts and the index of the shown one. -1 / empty for read-only rows.
+    int modelRow = -1;
+    std::vector<std::string> choices;
+    int choice = -1;
 };
 
 // The configuration pane's rows. IDE: one row per matching choice, an empty value when none
@@ -56,6 +61,9 @@ struct ConfigRow {
 std::vector<ConfigRow> ConfigurationRows(const std::vector<stru_OptInfo>& words,
                                          const std::vector<uint16_t>& values, OptionFlavour flavour);
 std::vector<ConfigRow> ConfigurationRows(const CDevice& device, OptionFlavour flavour);
+// The same rows carrying their choices, for a grid that edits in place.
+std::vector<ConfigRow> EditableConfigurationRows(const std::vector<stru_OptInfo>& words,
+                                                 const std::vector<uint16_t>& values, OptionFlavour flavour);
 
 // The status-bar text for the word at 0x8020: the last choice of its first item whose value
 // equals the whole word value; empty when there is no such word or choice.

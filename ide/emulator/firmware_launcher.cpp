@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -43,7 +44,22 @@ std::optional<fs::path> FindUpgradeTool(const fs::path& install) {
     return *std::min_element(found.begin(), found.end());
 }
 
-UpgradeLaunch StartUpgradeTool(const fs::path& tool) {
+std::optional<UsbIds> AttachedDeviceIds(const HidDeviceTable& table) {
+    HidCurrentDevice current;
+    if (OpenDevice(table, current) != kHidOk) return std::nullopt;
+    CloseDevice(current);
+    return UsbIds{current.vendorId, current.productId};
+}
+
+std::vector<std::string> UpgradeToolArguments(const std::optional<UsbIds>& ids) {
+    if (!ids) return {};
+    char vid[8], pid[8];
+    std::snprintf(vid, sizeof vid, "%04X", ids->vendorId);
+    std::snprintf(pid, sizeof pid, "%04X", ids->productId);
+    return {"--vid", vid, "--pid", pid};
+}
+
+UpgradeLaunch StartUpgradeTool(const fs::path& tool, const std::vector<std::string>& args) {
     posix_spawnattr_t attr;
     if (posix_spawnattr_init(&attr) != 0) return UpgradeLaunch::Failed;
     sigset_t all, none;
@@ -54,7 +70,10 @@ UpgradeLaunch StartUpgradeTool(const fs::path& tool) {
     if (rc == 0) rc = posix_spawnattr_setsigdefault(&attr, &all);
     if (rc == 0) rc = posix_spawnattr_setsigmask(&attr, &none);
     std::string path = tool.string();
-    std::vector<char*> argv{path.data(), nullptr};
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{path.data()};
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     pid_t pid = 0;
     if (rc == 0) rc = posix_spawn(&pid, path.c_str(), nullptr, &attr, argv.data(), environ);
     posix_spawnattr_destroy(&attr);
@@ -68,10 +87,10 @@ UpgradeLaunch StartUpgradeTool(const fs::path& tool) {
     return UpgradeLaunch::Started;
 }
 
-UpgradeLaunch LaunchFirmwareUpgrade(const fs::path& install, Host& host) {
+UpgradeLaunch LaunchFirmwareUpgrade(const fs::path& install, Host& host, const std::optional<UsbIds>& ids) {
     auto tool = FindUpgradeTool(install);
     if (!tool) return UpgradeLaunch::NotFound;
-    UpgradeLaunch result = StartUpgradeTool(*tool);
+    UpgradeLaunch result = StartUpgradeTool(*tool, UpgradeToolArguments(ids));
     if (result == UpgradeLaunch::Failed) host.Error(Text("ide.10010"), Text("common.error_caption"));
     return result;
 }

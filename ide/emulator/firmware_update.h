@@ -16,7 +16,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/hid/hid.h"
 #include "common/net/http_fetch.h"
 #include "common/platform/files.h"
 #include "common/platform/profile.h"
@@ -125,11 +127,23 @@ private:
 // case; nullopt when there is none.
 std::optional<fs::path> FindUpgradeTool(const fs::path& install);
 
+// The USB ids of the attached device, handed to the tool so that it upgrades that device.
+struct UsbIds {
+    uint16_t vendorId = 0;
+    uint16_t productId = 0;
+};
+// The ids of the first present entry of `table` (the device is opened and closed again);
+// nullopt when none is present.
+std::optional<UsbIds> AttachedDeviceIds(const HidDeviceTable& table);
+// The tool's arguments for the ids: "--vid", "XXXX", "--pid", "XXXX" (hexadecimal); none
+// without ids (the tool then keeps its preset ids).
+std::vector<std::string> UpgradeToolArguments(const std::optional<UsbIds>& ids);
+
 enum class UpgradeLaunch { NotFound, Started, Failed };
-// Starts the tool in a process group of its own and does not wait for it (the child is reaped
-// in the background). Failed when it cannot be started (e.g. not executable).
-UpgradeLaunch StartUpgradeTool(const fs::path& tool);
+// Starts the tool with `args` in a process group of its own and does not wait for it (the child
+// is reaped in the background). Failed when it cannot be started (e.g. not executable).
+UpgradeLaunch StartUpgradeTool(const fs::path& tool, const std::vector<std::string>& args = {});
 // The command: nothing when there is no tool, box 10010 when starting fails.
-UpgradeLaunch LaunchFirmwareUpgrade(const fs::path& install, Host& host);
+UpgradeLaunch LaunchFirmwareUpgrade(const fs::path& install, Host& host, const std::optional<UsbIds>& ids = std::nullopt);
 
 }  // namespace qx

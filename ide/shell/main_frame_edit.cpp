@@ -3,12 +3,10 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QDesktopServices>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include "common/text/text.h"
+#include "common/ui/about_box.h"
 #include "common/ui/qt_text.h"
 #include "ide/build/build_state.h"
 #include "ide/debuginfo/function_index.h"
@@ -132,21 +130,7 @@ void CMainFrame::OnLanguage() {
     app_.SwitchLanguage(reopen);
 }
 
-void CMainFrame::OnAbout() {
-    QDialog dlg(this);
-    dlg.setWindowTitle(T("shell.about_title"));
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* row = new QHBoxLayout;
-    auto* icon = new QLabel(&dlg);
-    icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
-    row->addWidget(icon);
-    row->addWidget(new QLabel(T("shell.about"), &dlg), 1);
-    layout->addLayout(row);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok, &dlg);
-    connect(box, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
-    layout->addWidget(box);
-    dlg.exec();
-}
+void CMainFrame::OnAbout() { ShowAboutBox(this, T("shell.about_title"), T("shell.about")); }
 
 void CMainFrame::OnViewDocument() {
     fs::path manual = ResolveCaseInsensitive(app_.install() / "Manual");

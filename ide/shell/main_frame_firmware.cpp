@@ -55,7 +55,9 @@ void CMainFrame::CreateFirmwareCommands() {
     });
     connect(actions_[ID_FIRMWARE_UPDATE], &QAction::triggered, this, [this] {
         // Doing nothing at all would leave the user guessing: say where the tool belongs.
-        if (LaunchFirmwareUpgrade(app_.install(), host_) == UpgradeLaunch::NotFound)
+        // The attached emulator's ids go to the tool, so that it upgrades that device.
+        if (LaunchFirmwareUpgrade(app_.install(), host_, AttachedDeviceIds(IdeDeviceTable(app_.settings()))) ==
+            UpgradeLaunch::NotFound)
             host_.Info(Text("firmware.upgrade_missing"));
     });
 }

@@ -30,10 +30,9 @@ int main(int argc, char** argv) {
     parser.process(app);
 
     qx::reflash::ReflashDialog dlg;
-    bool okV = true, okP = true;
-    uint vid = parser.isSet(vidOpt) ? parser.value(vidOpt).toUInt(&okV, 16) : 0x0483;
-    uint pid = parser.isSet(pidOpt) ? parser.value(pidOpt).toUInt(&okP, 16) : 0x5750;
-    if (okV && okP && vid <= 0xFFFF && pid <= 0xFFFF) dlg.SetIds(static_cast<uint16_t>(vid), static_cast<uint16_t>(pid));
+    // Ids that do not parse leave the preset ids in the boxes.
+    (void)dlg.SetIdTexts(parser.isSet(vidOpt) ? parser.value(vidOpt) : dlg.vidText(),
+                         parser.isSet(pidOpt) ? parser.value(pidOpt) : dlg.pidText());
     if (parser.isSet(imageOpt)) dlg.OpenImage(parser.value(imageOpt));
     dlg.show();
     if (parser.isSet(shotOpt)) qx::ScreenshotAndClose(&dlg, parser.value(shotOpt), 500);

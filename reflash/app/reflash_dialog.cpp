@@ -1,5 +1,6 @@
 #include "reflash/app/reflash_dialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
@@ -8,6 +9,7 @@
 #include <QMessageBox>
 #include <QPainter>
 
+#include "common/ui/about_box.h"
 #include "common/ui/qt_text.h"
 
 namespace qx::reflash {
@@ -46,14 +48,20 @@ QIcon BusyIcon(int step) {
     return QIcon(pm);
 }
 
-std::optional<uint16_t> HexBox(const QLineEdit* box) {
+}  // namespace
+
+std::optional<uint16_t> ParseHexId(const QString& text) {
     bool ok = false;
-    QString s = box->text().trimmed();
+    QString s = text.trimmed();
     if (s.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) s = s.mid(2);
     uint v = s.toUInt(&ok, 16);
     if (!ok || v > 0xFFFF) return std::nullopt;
     return static_cast<uint16_t>(v);
 }
+
+namespace {
+
+std::optional<uint16_t> HexBox(const QLineEdit* box) { return ParseHexId(box->text()); }
 
 }  // namespace
 
@@ -83,10 +91,14 @@ ReflashDialog::ReflashDialog(QWidget* parent) : QDialog(parent), host_(std::make
     connect(upgrade_, &QPushButton::clicked, this, &ReflashDialog::StartUpgrade);
     timer_.setInterval(250);
     connect(&timer_, &QTimer::timeout, this, &ReflashDialog::OnTimer);
+    // The About item sits on the window's own menu: a right click anywhere in the window.
+    about_ = new QAction(T("reflash.about"), this);
+    about_->setObjectName(QStringLiteral("about"));
+    connect(about_, &QAction::triggered, this, &ReflashDialog::ShowAbout);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         QMenu menu(this);
-        menu.addAction(T("reflash.about"), this, &ReflashDialog::ShowAbout);
+        menu.addAction(about_);
         menu.exec(mapToGlobal(at));
     });
 }
@@ -99,6 +111,16 @@ void ReflashDialog::SetIds(uint16_t vid, uint16_t pid) {
     vid_->setText(QStringLiteral("0x%1").arg(vid, 4, 16, QLatin1Char('0')));
     pid_->setText(QStringLiteral("0x%1").arg(pid, 4, 16, QLatin1Char('0')));
 }
+
+bool ReflashDialog::SetIdTexts(const QString& vid, const QString& pid) {
+    auto v = ParseHexId(vid), p = ParseHexId(pid);
+    if (!v || !p) return false;
+    SetIds(*v, *p);
+    return true;
+}
+
+QString ReflashDialog::vidText() const { return vid_->text(); }
+QString ReflashDialog::pidText() const { return pid_->text(); }
 
 void ReflashDialog::OnOpenClicked() {
     QString file = QFileDialog::getOpenFileName(this, QString(), QString(), T("reflash.filter"));
@@ -171,7 +193,7 @@ void ReflashDialog::ShowBox(const QString& text) {
 }
 
 void ReflashDialog::ShowAbout() {
-    QMessageBox::about(this, T("reflash.about_title"), T("reflash.about_text"));
+    ShowAboutBox(this, T("reflash.about_title"), T("reflash.about_text"));
 }
 
 }  // namespace qx::reflash

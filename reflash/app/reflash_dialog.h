@@ -4,6 +4,7 @@
 // button is disabled and the window icon turns through the four busy icons every 250 ms.
 #pragma once
 
+#include <QAction>
 #include <QDialog>
 #include <QIcon>
 #include <QLabel>
@@ -22,6 +23,9 @@ namespace qx::reflash {
 
 class ReflashHost;
 
+// A USB id typed or passed in hexadecimal ("0x" optional); nullopt unless it fits 16 bits.
+std::optional<uint16_t> ParseHexId(const QString& text);
+
 class ReflashDialog : public QDialog {
     Q_OBJECT
 public:
@@ -33,6 +37,9 @@ public:
     // "升级固件".
     void StartUpgrade();
     void SetIds(uint16_t vid, uint16_t pid);
+    // The ids as IDE and Translator pass them (hexadecimal, "0x" optional); false, and the boxes
+    // unchanged, when either is not a 16-bit hexadecimal number.
+    bool SetIdTexts(const QString& vid, const QString& pid);
     void SetTimings(const UpgradeTimings& t) { timings_ = t; }
 
     bool busy() const { return worker_.has_value(); }
@@ -41,6 +48,10 @@ public:
     QPushButton* upgradeButton() const { return upgrade_; }
     const std::optional<UpgradeResult>& lastResult() const { return last_; }
     int iconTurns() const { return turns_; }
+    QAction* aboutAction() const { return about_; }
+    // The hidden id boxes as they stand.
+    QString vidText() const;
+    QString pidText() const;
     // Tests: message boxes are recorded (boxesShown) instead of shown.
     bool quietMessages = false;
     QStringList boxesShown;
@@ -69,6 +80,7 @@ private:
     QLabel* status_;
     QLineEdit* vid_;
     QLineEdit* pid_;
+    QAction* about_;
     QTimer timer_;
     std::array<QIcon, 4> busyIcons_;
     int turns_ = 0;

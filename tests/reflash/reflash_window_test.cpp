@@ -1,10 +1,12 @@
 // The Reflash window on the offscreen platform against simulated boot loaders: an upgrade of the
 // emulator and of the writer on the worker thread with the busy icons turning, the texts for no
 // image, a wrong image and an absent device, and an interrupted upgrade finished by the next one.
+#include <QApplication>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 
 #include "common/hid/sim_wire.h"
@@ -23,13 +25,13 @@ class ReflashWindowTest : public QObject {
     fs::path home() const { return tmp_.path().toStdString(); }
     std::unique_ptr<devsim::SimServer> sim_;
 
-    void Serve(const std::string& kind, const std::string& settings = "") {
+    void Serve(const std::string& kind, const std::string& settings = "", const std::string& pid = "0x5750") {
         if (sim_) sim_->Stop();
         sim_.reset();
         fs::remove_all(home() / "dev");
         sim_ = std::make_unique<devsim::SimServer>(home() / "dev");
         if (!kind.empty()) {
-            devsim::DeviceSpec spec{kind, "dev", "vid=0x0483;pid=0x5750;restart_ms=150;erase_ms=50;" + settings};
+            devsim::DeviceSpec spec{kind, "dev", "vid=0x0483;pid=" + pid + ";restart_ms=150;erase_ms=50;" + settings};
             auto device = devsim::MakeSimDevice(spec, {{}, {}});
             if (!device.ok()) QFAIL(device.message().c_str());
             sim_->Add(std::move(*device));
@@ -113,6 +115,38 @@ private slots:
         QVERIFY(dlg.OpenImage(Image("QX-LINK_V9.fw", 1024)));
         QVERIFY(!Upgrade(dlg));
         QCOMPARE(dlg.status(), Q(Text("reflash.open_device_failed")));
+    }
+
+    void theCallersIdsChooseTheDevice() {
+        Serve("writer+boot", "", "0x5760");  // the writer's product id, not the preset one
+        ReflashDialog dlg;
+        dlg.quietMessages = true;
+        dlg.SetTimings(Short());
+        QCOMPARE(dlg.pidText(), QStringLiteral("0x5750"));
+        QVERIFY(!dlg.SetIdTexts(QStringLiteral("0483"), QStringLiteral("15760")));  // not 16 bits
+        QVERIFY(!dlg.SetIdTexts(QStringLiteral("zz"), QStringLiteral("5760")));
+        QCOMPARE(dlg.pidText(), QStringLiteral("0x5750"));
+        QVERIFY(dlg.OpenImage(Image("QX-WRITER_V5.fw", 1500)));
+        QVERIFY(!Upgrade(dlg));  // nothing answers at the preset ids
+        QCOMPARE(dlg.status(), Q(Text("reflash.open_device_failed")));
+        QVERIFY(dlg.SetIdTexts(QStringLiteral("0483"), QStringLiteral("0x5760")));  // as IDE and Translator pass them
+        QCOMPARE(dlg.vidText(), QStringLiteral("0x0483"));
+        QCOMPARE(dlg.pidText(), QStringLiteral("0x5760"));
+        QVERIFY(Upgrade(dlg));
+        QCOMPARE(dlg.lastResult()->deviceKind, 0x10000u);
+    }
+
+    void aboutBox() {
+        ReflashDialog dlg;
+        QString title;
+        QTimer::singleShot(50, &dlg, [&] {
+            if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                box->accept();
+            }
+        });
+        dlg.aboutAction()->trigger();
+        QCOMPARE(title, Q(Text("reflash.about_title")));
     }
 
     void anInterruptedUpgradeIsFinishedByTheNext() {

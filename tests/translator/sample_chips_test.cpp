@@ -7,6 +7,7 @@
 
 #include "common/host/recording_host.h"
 #include "common/platform/process.h"
+#include "common/device/option_rules.h"
 #include "common/text/text.h"
 #include "tests/common/temp_dir.h"
 #include "translator/job/burn_editors.h"
@@ -130,6 +131,53 @@ TEST_F(SampleBurnFiles, QxcliBuildsFilesThatLoadBack) {
     EXPECT_NE(text.find("The number of fillings cannot be empty or zero"), std::string::npos)
         << text;
     EXPECT_FALSE(fs::exists(dir.path() / "y.QXP"));
+}
+
+// --config sets one configuration item by its name and choice text or value; `burn show` lists
+// the choices; an unknown item or choice is refused and writes nothing.
+TEST_F(SampleBurnFiles, QxcliSetsConfigurationItems) {
+    if (!fs::exists(kSample / "qxcli")) GTEST_SKIP() << "qxcli not built";
+    int checked = 0;
+    for (const auto& [name, dev] : session.catalogue) {
+        SCOPED_TRACE(name);
+        BurnJob fresh;
+        ASSERT_TRUE(SelectChip(fresh, session.catalogue, name, session.env).ok());
+        const std::vector<uint16_t> initial = JobWordValues(fresh, dev);
+        for (std::size_t w = 0; w < dev.words.size(); ++w) {
+            for (const stru_ItemInfo& item : dev.words[w].items) {
+                if (!item.IsVisible() || item.details.size() < 2) continue;
+                // The choice that is not the current one, by text; then back by value.
+                const int current = ChoiceOfValue(item, FieldValue(initial[w], item));
+                const auto& other = item.details[current == 0 ? 1 : 0];
+                const std::string file = (dir.path() / (name + "-cfg.QXP")).string();
+                auto [status, made] =
+                    Qxcli(dir.path(), {"burn", "new", name, "-o", file, "--config", item.name + "=" + other.text});
+                ASSERT_EQ(status, 0) << made;
+                auto loaded = LoadBurnFile(file, BurnJob{}, Ctx());
+                ASSERT_TRUE(loaded.ok()) << loaded.message();
+                EXPECT_EQ(FieldValue(JobWordValues(*loaded, dev)[w], item), static_cast<int>(other.value));
+                auto [showStatus, shown] = Qxcli(dir.path(), {"burn", "show", file});
+                EXPECT_NE(shown.find(item.name + ": " + other.text), std::string::npos) << shown;
+                const auto& back = item.details[current < 0 ? 0 : static_cast<std::size_t>(current)];
+                ASSERT_EQ(Qxcli(dir.path(), {"burn", "edit", file, "--config", item.name + "=" + std::to_string(static_cast<int>(back.value))})
+                              .first,
+                          0);
+                loaded = LoadBurnFile(file, BurnJob{}, Ctx());
+                ASSERT_TRUE(loaded.ok());
+                EXPECT_EQ(FieldValue(JobWordValues(*loaded, dev)[w], item), static_cast<int>(back.value));
+                ++checked;
+                break;
+            }
+            if (checked) break;
+        }
+        // Unknown names are refused with the known ones listed.
+        auto [status, text] = Qxcli(dir.path(), {"burn", "new", name, "-o", "z.QXP", "--config", "NoSuchItem=1"});
+        EXPECT_NE(status, 0);
+        EXPECT_NE(text.find("NoSuchItem"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(dir.path() / "z.QXP"));
+        if (checked) break;
+    }
+    EXPECT_GT(checked, 0) << "no sample chip has a configuration item with two choices";
 }
 
 }  // namespace

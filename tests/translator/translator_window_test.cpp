@@ -21,73 +21,19 @@
 #include "translator/app/translator_frame.h"
 #include "translator/burnfile/ide_burn_files.h"
 #include "translator/job/burn_editors.h"
+#include "tests/translator/translator_window_fixture.h"
 
 using namespace qx;
 
-class TranslatorWindowTest : public QObject {
+class TranslatorWindowTest : public QObject, public test::TranslatorWindowFixture {
     Q_OBJECT
-
-    QTemporaryDir tmp_{QDir::tempPath() + QStringLiteral("/qxtrwinXXXXXX")};
-    fs::path home() const { return tmp_.path().toStdString(); }
-    fs::path install() const { return home() / "install"; }
-    std::unique_ptr<devsim::SimServer> sim_;
-
-    void Serve(const std::string& settings) {
-        if (sim_) sim_->Stop();
-        sim_.reset();
-        fs::remove_all(home() / "dev");
-        sim_ = std::make_unique<devsim::SimServer>(home() / "dev");
-        devsim::DeviceSpec spec{"writer", "writer", "vid=0x0483;pid=0x5760;product=QX-Writer PM;" + settings};
-        auto device = devsim::MakeSimDevice(spec, {install(), home() / "state"});
-        if (!device.ok()) QFAIL(device.message().c_str());
-        sim_->Add(std::move(*device));
-        QVERIFY(sim_->StartThread().ok());
-    }
-    // The application started as the program starts it, with `chip` as the last chip.
-    std::unique_ptr<TranslatorApp> Start(const char* chip) {
-        std::ofstream(install() / "LastSelChip.TXT") << chip << "\n";
-        auto app = std::make_unique<TranslatorApp>(install());
-        QtHost startup;
-        return app->InitInstance(startup) ? std::move(app) : nullptr;
-    }
-    // The main window with its boxes recorded, once its poll has found the simulated writer.
-    static std::unique_ptr<CTranslatorFrame> ConnectedFrame(TranslatorApp& app) {
-        auto frame = std::make_unique<CTranslatorFrame>(app);
-        frame->host().quiet = true;
-        frame->quietDialogs = true;
-        for (int i = 0; i < 50 && !frame->link().state().connected; ++i) QTest::qWait(100);
-        return frame->link().state().connected ? std::move(frame) : nullptr;
-    }
-    static bool OutputHas(CTranslatorFrame& f, const QString& text) {
-        for (int i = 0; i < f.output()->count(); ++i)
-            if (f.output()->item(i)->text().contains(text)) return true;
-        return false;
-    }
-    static bool BoxSaid(CTranslatorFrame& f, const std::string& text) {
-        for (const auto& b : f.host().shown)
-            if (b.text == text) return true;
-        return false;
-    }
 
 private slots:
     void initTestCase() {
-        fs::path sample = QX_SAMPLE_DIR;
-        if (!FindCaseInsensitive(sample / "Bin", "CHIP.SYS")) QSKIP("the sample installation is not built");
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home() / "config").string()));
-        qputenv("TMPDIR", QByteArray::fromStdString(home().string()));
-        qputenv("QX_DEVSIM_DIR", QByteArray::fromStdString((home() / "dev").string()));
-        qputenv("QX_HID_BACKENDS", "sim");
-        for (const char* folder : {"Bin", "Device", "Pats"}) {
-            std::error_code ec;
-            fs::create_directories(install() / folder);
-            fs::copy(sample / folder, install() / folder, fs::copy_options::recursive, ec);
-            QVERIFY2(!ec, ec.message().c_str());
-        }
-        std::ofstream(install() / "Version.TXT") << "[Info]\r\nTitle=QX Translator\r\nPM=QX-Writer\r\nIDE=QX-Link\r\n";
+        std::string why;
+        if (!Prepare(why)) QSKIP(why.c_str());
     }
-    void cleanupTestCase() {
-        if (sim_) sim_->Stop();
-    }
+    void cleanupTestCase() { StopWriter(); }
 
     void startUpTakesTheLastChipAndClosingWritesIt() {
         std::ofstream(install() / "LastSelChip.TXT") << "qx2e16\r\n";
@@ -96,7 +42,7 @@ private slots:
         QVERIFY(app.InitInstance(startup));
         QCOMPARE(app.job().chipName, std::string("QX2E16"));
         CTranslatorFrame frame(app);
-        QCOMPARE(frame.windowTitle(), QStringLiteral("QX Translator"));
+        QCOMPARE(frame.windowTitle(), QStringLiteral("QX Translator[*]"));
         QCOMPARE(frame.action(ID_TR_PM)->text(), QStringLiteral("QX-Writer"));
         QCOMPARE(frame.fileParams()->chipText(), QStringLiteral("QX2E16"));
         QVERIFY(frame.codeView()->toPlainText().startsWith(QStringLiteral("0000: ")));
@@ -145,7 +91,7 @@ private slots:
     }
 
     void editSaveReopenAndDownload() {
-        Serve("");
+        QVERIFY(Serve(""));
         auto started = Start("QX2E16");
         QVERIFY(started);
         TranslatorApp& app = *started;
@@ -307,7 +253,7 @@ private slots:
     }
 
     void aWriterThatGoesAwayMidDownload() {
-        Serve("disconnect_after=20");
+        QVERIFY(Serve("disconnect_after=20"));
         auto started = Start("QX2E16");
         QVERIFY(started);
         TranslatorApp& app = *started;

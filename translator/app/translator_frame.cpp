@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 
+#include "common/ui/about_box.h"
 #include "common/ui/qt_text.h"
 #include "ide/emulator/firmware_update.h"
 #include "translator/job/load_burn_file.h"
@@ -28,7 +29,8 @@ void TranslatorHost::ClearOutput(OutputList) {
 CTranslatorFrame::CTranslatorFrame(TranslatorApp& app, QWidget* parent)
     : QMainWindow(parent), app_(app), host_(this) {
     setObjectName(QStringLiteral("translatorFrame"));
-    setWindowTitle(Q(app_.title()));
+    // "[*]": the title shows a mark while the job has changes that are not saved.
+    setWindowTitle(Q(app_.title()) + QStringLiteral("[*]"));
     link_ = std::make_unique<writer::WriterLink>(TranslatorDeviceTable(app_.session().settings), kHidKindWriter, host_);
     CreateActions();
     CreateMenus();
@@ -52,6 +54,12 @@ CTranslatorFrame::CTranslatorFrame(TranslatorApp& app, QWidget* parent)
 }
 
 CTranslatorFrame::~CTranslatorFrame() { noticeCheck_.reset(); }
+
+std::optional<UsbIds> CTranslatorFrame::AttachedIds() const {
+    const writer::WriterState& st = link_->state();
+    if (!st.connected) return std::nullopt;
+    return UsbIds{st.vendorId, st.productId};
+}
 
 void CTranslatorFrame::ShowFirmwareNotice(const QString& text) {
     noticesShown << text;
@@ -93,15 +101,19 @@ void CTranslatorFrame::CreateActions() {
     }
     connect(AddAction(ID_TR_CHIP_SELECT, T("tr.32809")), &QAction::triggered, this, &CTranslatorFrame::OnChipSelect);
     connect(AddAction(ID_TR_UPGRADE_FW, T("tr.32799")), &QAction::triggered, this,
-            [this] { (void)LaunchFirmwareUpgrade(app_.install(), host_); });
+            [this] { (void)LaunchFirmwareUpgrade(app_.install(), host_, AttachedIds()); });
     connect(AddAction(ID_TR_UPGRADE_FONT, T("tr.32800")), &QAction::triggered, this, &CTranslatorFrame::OnFont);
     connect(AddAction(ID_TR_LANGUAGE, T("tr.32808")), &QAction::triggered, this, &CTranslatorFrame::OnLanguage);
     connect(AddAction(ID_TR_DOCUMENT, T("tr.32812")), &QAction::triggered, this,
             [this] { OpenShellPath(app_.install() / "Manual"); });
+    connect(AddAction(ID_TR_ABOUT, T("tr.ui.about")), &QAction::triggered, this, [this] {
+        ShowAboutBox(this, T("tr.ui.about_title"),
+                     Q(TextF("tr.ui.about_text", app_.title().c_str(), app_.pmText().c_str(), app_.ideText().c_str())));
+    });
     connect(AddAction(ID_TR_DOWNLOAD, T("tr.32772")), &QAction::triggered, this, [this] { (void)Download(); });
     connect(AddAction(ID_TR_READ, T("tr.32782")), &QAction::triggered, this, &CTranslatorFrame::OnReadConfig);
     connect(AddAction(ID_TR_CONFIGURATION, T("tr.32786")), &QAction::triggered, this,
-            [this] { OnConfiguration(burn::KeyMode::NewKey); });
+            &CTranslatorFrame::OnConfiguration);
     connect(AddAction(ID_TR_IC_PIN, T("tr.32813")), &QAction::triggered, this,
             [this] { OpenShellPath(app_.install() / "ICPin" / (app_.job().chipName + "_Pin.pdf")); });
     for (auto [id, key] : {std::pair{ID_TR_VERIFY, "tr.148"}, std::pair{ID_TR_BURN, "tr.149"},
@@ -137,7 +149,9 @@ void CTranslatorFrame::CreateMenus() {
     setting->addSeparator();
     for (int id : {ID_TR_VERIFY, ID_TR_BURN, ID_TR_CHECK_EMPTY}) setting->addAction(actions_[id]);
     menuBar()->addMenu(T("tr.ui.language"))->addAction(actions_[ID_TR_LANGUAGE]);
-    menuBar()->addMenu(T("tr.ui.help"))->addAction(actions_[ID_TR_DOCUMENT]);
+    QMenu* help = menuBar()->addMenu(T("tr.ui.help"));
+    help->addAction(actions_[ID_TR_ABOUT]);
+    help->addAction(actions_[ID_TR_DOCUMENT]);
 
     toolbar_ = addToolBar(T("tr.32797"));
     toolbar_->setObjectName(QStringLiteral("toolbar"));
@@ -175,8 +189,9 @@ void CTranslatorFrame::CreatePanes() {
     dock(T("tr.ui.prog_params"), programmer_, Qt::LeftDockWidgetArea, "programmerDock");
     connect(programmer_->eraseButton(), &QPushButton::clicked, this, &CTranslatorFrame::EraseSelected);
     config_ = new ConfigGrid(this);
-    // A double click on the configuration window edits the words there (FixedKey rebuild).
-    connect(config_, &QTreeWidget::itemDoubleClicked, this, [this] { OnConfiguration(burn::KeyMode::FixedKey); });
+    config_->setGroup(T("tr.ui.config_pane"), T("tr.ui.property"), T("tr.ui.value"));
+    // The configuration window edits the words in place (FixedKey rebuild).
+    connect(config_, &ConfigGrid::choiceChosen, this, &CTranslatorFrame::ChooseConfigItem);
     configDock_ = dock(T("tr.ui.config_pane"), config_, Qt::RightDockWidgetArea, "configDock");
     output_ = new QListWidget(this);
     output_->setObjectName(QStringLiteral("output"));
@@ -209,7 +224,9 @@ void CTranslatorFrame::RefreshViews() {
     eeprom_->setImage(job.eeprom);
     tabs_->setTabEnabled(1, !job.eeprom.empty());
     fileParams_->Show(job, dev);
-    if (dev) config_->setRows(ConfigurationRows(dev->words, burn::JobWordValues(job, *dev), OptionFlavour::Translator));
+    if (dev)
+        config_->setRows(EditableConfigurationRows(dev->words, burn::JobWordValues(job, *dev), OptionFlavour::Translator));
+    setWindowModified(job.modified);
     status_[2]->setText(Q(burn::StatusBuildTimeText(job)));
     status_[3]->setText(Q(burn::StatusFileCrcText(job)));
     actions_[ID_TR_VERIFY]->setChecked(job.verify);
@@ -223,6 +240,7 @@ void CTranslatorFrame::UpdateCommands() {
     for (int id : {ID_TR_CONFIGURATION, ID_TR_RANGE, ID_TR_ROLLING, ID_TR_PARAMS, ID_TR_OS, ID_TR_FILL_AREA, ID_TR_FILL_BIN, ID_TR_FILL_HEX, ID_TR_VERIFY, ID_TR_BURN,
                    ID_TR_CHECK_EMPTY})
         actions_[id]->setEnabled(editable);
+    config_->setEditable(editable);
     const bool connected = link_->state().connected;
     for (int id : {ID_TR_READ, ID_TR_UPGRADE_FW, ID_TR_UPGRADE_FONT}) actions_[id]->setEnabled(connected && !downloading_);
     for (int id : {ID_TR_OPEN, ID_TR_SAVE, ID_TR_CHIP_SELECT, ID_TR_DOWNLOAD, ID_TR_PM, ID_TR_IDE, ID_TR_LANGUAGE})

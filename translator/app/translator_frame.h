@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "common/ui/config_grid.h"
+#include "ide/emulator/firmware_update.h"
 #include "ide/shell/qt_host.h"
 #include "translator/app/translator_app.h"
 #include "translator/app/translator_panes.h"
@@ -34,7 +35,7 @@ enum TranslatorCommand {
     ID_TR_DOWNLOAD = 32772, ID_TR_READ = 32782, ID_TR_CONFIGURATION = 32786, ID_TR_IC_PIN = 32813,
     ID_TR_VERIFY = 32777, ID_TR_BURN = 32778, ID_TR_CHECK_EMPTY = 32779,
     ID_TR_FILL_AREA = 32805, ID_TR_FILL_BIN = 32806, ID_TR_FILL_HEX = 32807,
-    ID_TR_RANGE = 32811, ID_TR_OS = 32801, ID_TR_ROLLING = 32783, ID_TR_PARAMS = 32787,
+    ID_TR_RANGE = 32811, ID_TR_OS = 32801, ID_TR_ROLLING = 32783, ID_TR_PARAMS = 32787, ID_TR_ABOUT = 57664,
 };
 
 // The Host of the window: output lines into the output pane's one list.
@@ -74,9 +75,14 @@ public:
     bool Download();
     void EraseSelected();
     void PollOnce();
+    // The ids of the writer (or emulator) the poll found, handed to the upgrade tool.
+    std::optional<UsbIds> AttachedIds() const;
     void RefreshSlots();
     // The configuration dialog's composed words (the dialog itself is ApplyConfigDialog).
     bool ApplyConfiguration(const std::vector<uint16_t>& composed, burn::KeyMode mode = burn::KeyMode::NewKey);
+    // The configuration window's in-place change: choice `choice` of option row `modelRow`; the
+    // other items follow the hide rules (a lost value is told as in the dialog), FixedKey rebuild.
+    bool ChooseConfigItem(int modelRow, int choice);
     bool AreaFill(uint8_t value, uint32_t start, uint32_t count);
     void ToggleSwitch(int id);
     bool downloading() const { return downloading_; }
@@ -101,8 +107,8 @@ private:
     void OnOpen();
     void OnSave();
     void OnChipSelect();
-    // The configuration dialog; NewKey from the toolbar, FixedKey from the configuration window.
-    void OnConfiguration(burn::KeyMode mode);
+    // The configuration dialog of the toolbar (NewKey rebuild).
+    void OnConfiguration();
     void OnAreaFill();
     // Runs the editing dialog of a command (ranges, rolling code, burning parameters) on the job.
     void OnJobDialog(int id);

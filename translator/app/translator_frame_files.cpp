@@ -97,12 +97,12 @@ void CTranslatorFrame::SelectChip(const std::string& name) {
     RefreshSlots();
 }
 
-void CTranslatorFrame::OnConfiguration(burn::KeyMode mode) {
+void CTranslatorFrame::OnConfiguration() {
     const TranslatorDevice* dev = Device();
     if (!dev || downloading_ || app_.job().NotModifiable()) return;
-    CDlgOpt dlg(dev->words, burn::JobWordValues(app_.job(), *dev), Text("tr.32786").substr(Text("tr.32786").find('\n') + 1),
-                OptionFlavour::Translator, dev->optStart, this);
-    if (dlg.exec() == QDialog::Accepted) ApplyConfiguration(dlg.composed(), mode);
+    CDlgOpt dlg(dev->words, burn::JobWordValues(app_.job(), *dev), app_.job().chipName, OptionFlavour::Translator,
+                dev->optStart, this);
+    if (dlg.exec() == QDialog::Accepted) ApplyConfiguration(dlg.composed(), burn::KeyMode::NewKey);
 }
 
 bool CTranslatorFrame::ApplyConfiguration(const std::vector<uint16_t>& composed, burn::KeyMode mode) {
@@ -112,6 +112,22 @@ bool CTranslatorFrame::ApplyConfiguration(const std::vector<uint16_t>& composed,
     if (!s) host_.Error(s.message());
     RefreshViews();
     return s.ok();
+}
+
+bool CTranslatorFrame::ChooseConfigItem(int modelRow, int choice) {
+    const TranslatorDevice* dev = Device();
+    if (!dev || downloading_ || app_.job().NotModifiable()) return false;
+    OptionDialogModel model(dev->words, burn::JobWordValues(app_.job(), *dev));
+    if (modelRow < 0 || modelRow >= static_cast<int>(model.rows().size())) return false;
+    const auto& entries = model.rows()[static_cast<std::size_t>(modelRow)].entries;
+    const auto entry = std::find(entries.begin(), entries.end(), choice);
+    if (entry == entries.end()) return false;
+    const std::vector<std::string> lost = model.Select(modelRow, static_cast<int>(entry - entries.begin()));
+    const bool applied = ApplyConfiguration(model.Compose(TranslatorComposeRules(dev->optStart)), burn::KeyMode::FixedKey);
+    for (const std::string& name : lost)
+        host_.MessageBox({Format("\"%s\"%s", name.c_str(), Text("tr.111").c_str()), app_.job().chipName, MsgIcon::None,
+                          MsgButtons::Ok});
+    return applied;
 }
 
 void CTranslatorFrame::OnJobDialog(int id) {

@@ -105,6 +105,12 @@ Status EditComment(BurnJob& job, const TranslatorDevice& dev, const std::string&
 std::vector<uint16_t> JobWordValues(const BurnJob& job, const TranslatorDevice& dev);
 Status EditConfigurationWords(BurnJob& job, const TranslatorDevice& dev, const std::vector<uint16_t>& composed,
                               KeyMode mode, const BurnEnvironment& env);
+// One configuration item set to one of its choices (qxcli's --config): the item by its name, the
+// choice by its text or by its value (decimal or 0x hexadecimal), both without regard to case;
+// the other items keep their current choices. The words are composed as the dialog composes
+// them, then rebuilt with NewKey. Fails naming the items or the choices when one is unknown.
+Status SetConfigurationItem(BurnJob& job, const TranslatorDevice& dev, const std::string& item,
+                            const std::string& choice, const BurnEnvironment& env);
 
 enum class BurnSwitch { Verify, Program, BlankCheck };
 // Flips a switch and rebuilds; returns the notice "\"<command text>\"<text 111>".

@@ -1,5 +1,6 @@
 #include "translator/job/burn_report.h"
 
+#include "common/device/option_rules.h"
 #include "common/text/text.h"
 #include "translator/burnfile/qxw_file.h"
 #include "translator/job/burn_editors.h"
@@ -85,6 +86,16 @@ void DescribeJob(const BurnJob& job, const TranslatorDevice& dev, bool showSecre
         if (IsOptionPageItem(item) || item.fileDownloadSpace == 1)
             out.push_back(Format("option %zu %s = %d", i, item.nameEnu.c_str(),
                                  WriterOptionValue(job, item)));
+    }
+    const std::vector<uint16_t> words = JobWordValues(job, dev);
+    for (std::size_t w = 0; w < dev.words.size(); ++w) {
+        std::string line = Format("config word 0x%04X = 0x%02X", dev.words[w].address, words[w]);
+        for (const stru_ItemInfo& item : dev.words[w].items) {
+            if (!item.IsVisible()) continue;
+            const int c = ChoiceOfValue(item, FieldValue(words[w], item));
+            line += "; " + item.name + ": " + (c < 0 ? std::string("-") : item.details[static_cast<std::size_t>(c)].text);
+        }
+        out.push_back(line);
     }
     out.push_back("file password: " + Secret(job.filePassword, showSecrets));
     if (dev.passWDEn)

@@ -1,7 +1,11 @@
 // The writer options page ("Save modify"), the burning-parameters page ("Save Modify") and the
 // verify, program and blank-check switches.
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 
+#include "common/device/option_rules.h"
+#include "common/platform/files.h"
 #include "translator/job/burn_editors.h"
 #include "translator/job/edit_job.h"
 
@@ -172,6 +176,49 @@ Status EditConfigurationWords(BurnJob& job, const TranslatorDevice& dev, const s
             if (d < j.option.size() && d < composed.size()) j.option[d] = static_cast<uint8_t>(composed[d]);
         }
     });
+}
+
+namespace {
+
+std::optional<int> ChoiceNamed(const stru_ItemInfo& item, const std::string& choice) {
+    for (std::size_t c = 0; c < item.details.size(); ++c)
+        if (EqualsNoCase(item.details[c].text, choice)) return static_cast<int>(c);
+    char* end = nullptr;
+    const long v = std::strtol(choice.c_str(), &end, 0);
+    if (choice.empty() || *end != '\0') return std::nullopt;
+    int c = ChoiceOfValue(item, static_cast<int>(v));
+    return c < 0 ? std::nullopt : std::optional<int>(c);
+}
+
+}  // namespace
+
+Status SetConfigurationItem(BurnJob& job, const TranslatorDevice& dev, const std::string& item,
+                            const std::string& choice, const BurnEnvironment& env) {
+    const std::vector<uint16_t> values = JobWordValues(job, dev);
+    ChoiceSelection selected(dev.words.size());
+    std::string names;
+    std::optional<std::pair<std::size_t, std::size_t>> named;
+    for (std::size_t w = 0; w < dev.words.size(); ++w) {
+        for (std::size_t i = 0; i < dev.words[w].items.size(); ++i) {
+            const stru_ItemInfo& it = dev.words[w].items[i];
+            const int current = ChoiceOfValue(it, FieldValue(values[w], it));
+            selected[w].push_back(current < 0 ? 0 : current);
+            if (!it.IsVisible()) continue;
+            names += (names.empty() ? "" : ", ") + it.name;
+            if (!named && EqualsNoCase(it.name, item)) named = {w, i};
+        }
+    }
+    if (!named) return Status::Fail(TextF("tr.ui.no_config_item", item.c_str(), names.empty() ? "-" : names.c_str()));
+    const stru_ItemInfo& it = dev.words[named->first].items[named->second];
+    auto c = ChoiceNamed(it, choice);
+    if (!c) {
+        std::string choices;
+        for (const auto& d : it.details) choices += (choices.empty() ? "" : ", ") + d.text;
+        return Status::Fail(TextF("tr.ui.no_config_choice", choice.c_str(), it.name.c_str(), choices.c_str()));
+    }
+    selected[named->first][named->second] = *c;
+    return EditConfigurationWords(job, dev, ComposeOptionWords(dev.words, selected, TranslatorComposeRules(dev.optStart)),
+                                  KeyMode::NewKey, env);
 }
 
 }  // namespace qx::burn

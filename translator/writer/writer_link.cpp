@@ -39,6 +39,8 @@ bool WriterLink::PollWriter() {
     }
     Close();
     state_.connected = true;
+    state_.vendorId = device_.vendorId;
+    state_.productId = device_.productId;
     if (state_.foundMissing) {
         state_.foundMissing = false;
         RefreshWriterInfo();

@@ -33,6 +33,7 @@ struct WriterState {
     int packetIndex = 0;
     int filePackets = 0, patternPackets = 0, pattern2Packets = 0;
     WriterStatus status;
+    uint16_t vendorId = 0, productId = 0;  // of the device the last successful poll found
 };
 
 enum class WriterResult {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <fstream>
+#include <sys/stat.h>
 
 #include "common/platform/files.h"
 #include "ide/shell/main_frame.h"
@@ -86,6 +87,33 @@ private slots:
         fs::remove(tool);
         QCOMPARE(ide.frame->host().shown.size(), std::size_t(1));
         QCOMPARE(ide.frame->host().shown[0].text, std::string("Error"));
+    }
+
+    void updateCommandPassesTheAttachedEmulatorsIds() {
+        const fs::path tool = install() / "Bin" / "Upgrade.exe", args = home() / "tool-args";
+        std::ofstream(tool) << "#!/bin/sh\necho \"$@\" > '" << args.string() << "'\n";
+        ::chmod(tool.c_str(), 0755);
+        auto started = [&]() -> std::string {
+            for (int i = 0; i < 250 && !(fs::exists(args) && fs::file_size(args) > 0); ++i) QTest::qWait(20);
+            auto said = ReadFileBytes(args);
+            fs::remove(args);
+            return said.ok() ? *said : "(not started)";
+        };
+        Ide ide(install());
+        QVERIFY(ide.frame);
+        QAction* update = ide.frame->action(ID_FIRMWARE_UPDATE);
+        update->trigger();  // no emulator: the tool keeps its own ids
+        QCOMPARE(started(), std::string("\n"));
+        devsim::SimServer server(home() / "dev");
+        auto device = devsim::MakeSimDevice({"emulator", "emu", "vid=0x0483;pid=0x5751;product=QX-LINK2 Emulator"},
+                                            {install(), {}});
+        QVERIFY(device.ok());
+        server.Add(std::move(*device));
+        QVERIFY(server.StartThread().ok());
+        update->trigger();  // the second entry of the device table is attached
+        QCOMPARE(started(), std::string("--vid 0483 --pid 5751\n"));
+        server.Stop();
+        fs::remove(tool);
     }
 
     void reminderShowsTheBalloonAndStoresTheNextCheck() {

@@ -125,15 +125,15 @@ int main(int argc, char** argv) {
     // grid's rows on screen and the watched symbols, merged into reads of up to 32 bytes that
     // travel up to 8 at a time.
     //
-    // The floor under the link model (one report each way per 1 ms frame; a reply crosses at the
-    // earliest in the frame after its request and is in the host's hands at that frame's end):
-    // the step and the status query are each a lone exchange of about 2.5 frames (the request
-    // waits for the next frame, the reply takes the one after), and the reads start only once
-    // the status is known; the 14 pipelined reads then need 14 frames for their requests plus
-    // one for the last reply. That is about 19.5 ms of bus time before the window draws, so
-    // 16 exchanges cannot meet 16 ms on this link: even sent all at once they need 17 frames.
-    // Meeting the goal takes fewer exchanges (larger reads, or the status answered with the
-    // step), not a faster link model.
+    // The floor under the link model (one report each way per 1 ms frame; a request crosses in
+    // the first frame that starts after it is sent, its reply at the earliest in the next frame,
+    // and the host has the reply at that frame's end): the step costs about 2.5 frames (half a
+    // frame's wait on average, its frame, the reply's frame); the status query, sent as the
+    // step's reply arrives, 3; the reads, sent as the status arrives, 1 + 14 + 1 (the wait for the
+    // next frame, one frame per request, the last reply's frame). That is about 21.5 ms of bus
+    // time before the window draws, against 16 ms: 16 exchanges cannot meet the goal on a
+    // full-speed link, and even all sent at once they would need 17.5 frames. Meeting it takes
+    // fewer exchanges (larger reads, or the status sent along with the step), not a faster link.
     std::printf("step over to the marked line, four views refreshed, median of %d steps (goal: under 16 ms):\n",
                 steps);
     std::printf("  simulator defaults (1 ms frames):  %6.2f ms  %4.1f USB exchanges per step (memory reads: %.1f)\n",

@@ -140,5 +140,5 @@ int main(int argc, char** argv) {
                 withLink->median, withLink->exchanges, withLink->reads);
     std::printf("  link model off (reply latency):    %6.2f ms  %4.1f USB exchanges per step (memory reads: %.1f)\n",
                 noLink->median, noLink->exchanges, noLink->reads);
-        return withLink->median < 16.0 ? 0 : 2;
+    return withLink->median < 16.0 ? 0 : 2;
 }

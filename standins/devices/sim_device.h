@@ -38,11 +38,12 @@ struct SimIdentity {
     std::string serial;
     std::size_t inputLength = 65;  // report id byte included
     std::size_t outputLength = 65;
-    // How long the device takes to answer a report (the USB interrupt schedule and the
-    // firmware's work). Reports keep arriving meanwhile, so pipelined writes overlap.
+    // How long the device takes to answer a report (the firmware's work; without the link model
+    // also the USB schedule). Reports keep arriving meanwhile, so pipelined writes overlap.
     uint32_t replyLatencyUs = 1000;
     // The USB link: at most one report per direction per interrupt interval (full speed, 1 ms);
-    // a report crosses in the first free interval and arrives at its end. 0: no link model.
+    // a reply crosses at the earliest in the interval after its request's (timing in
+    // sim_server.h). 0: no link model.
     uint32_t linkIntervalUs = 1000;
 };
 

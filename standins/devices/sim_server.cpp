@@ -35,6 +35,7 @@ struct SimServer::Published {
     // direction (frames counted from the server's start).
     struct Inbound {
         Clock::time_point due;
+        long long frame;
         uint64_t connection;
         std::string report;
     };
@@ -228,9 +229,9 @@ void SimServer::HandleFrame(Connection& c, char type, const std::string& data) {
         if (uint32_t frameUs = device.identity().linkIntervalUs; frameUs > 0) {
             long long frame = std::max(FrameAt(Clock::now(), frameUs), c.dev->nextOutFrame);
             c.dev->nextOutFrame = frame + 1;
-            c.dev->inbox.push_back({FrameEnd(frame, frameUs), c.id, data});
+            c.dev->inbox.push_back({FrameStart(frame, frameUs), frame, c.id, data});
         } else {
-            HandleOutput(*c.dev, c.id, data);
+            HandleOutput(*c.dev, c.id, data, Clock::now(), -1);
         }
     }
     // Anything else is dropped, as the bus drops a report of the wrong length.
@@ -241,8 +242,8 @@ long long SimServer::FrameAt(Clock::time_point t, uint32_t frameUs) const {
     return std::max(0LL, (us + frameUs - 1) / frameUs);
 }
 
-SimServer::Clock::time_point SimServer::FrameEnd(long long frame, uint32_t frameUs) const {
-    return epoch_ + std::chrono::microseconds((frame + 1) * static_cast<long long>(frameUs));
+SimServer::Clock::time_point SimServer::FrameStart(long long frame, uint32_t frameUs) const {
+    return epoch_ + std::chrono::microseconds(frame * static_cast<long long>(frameUs));
 }
 
 void SimServer::ProcessInbox() {
@@ -251,7 +252,7 @@ void SimServer::ProcessInbox() {
         while (!dev->inbox.empty() && dev->inbox.front().due <= now && !dev->device->faults().absent) {
             Published::Inbound in = std::move(dev->inbox.front());
             dev->inbox.pop_front();
-            HandleOutput(*dev, in.connection, in.report);
+            HandleOutput(*dev, in.connection, in.report, in.due, in.frame);
         }
 }
 
@@ -280,7 +281,8 @@ SimServer::Connection* SimServer::FindConnection(uint64_t id) {
     return nullptr;
 }
 
-void SimServer::HandleOutput(Published& dev, uint64_t connection, const std::string& report) {
+void SimServer::HandleOutput(Published& dev, uint64_t connection, const std::string& report, Clock::time_point takenAt,
+                             long long outFrame) {
     SimDevice& device = *dev.device;
     SimFaults& faults = device.faults();
     std::string payload = report.substr(1);
@@ -302,9 +304,12 @@ void SimServer::HandleOutput(Published& dev, uint64_t connection, const std::str
     auto delay = std::chrono::microseconds(device.identity().replyLatencyUs) +
                  std::chrono::milliseconds(faults.replyDelayMs + slowMs);
     auto now = Clock::now();
-    Clock::time_point due = now + delay;
+    Clock::time_point due = takenAt + delay;
     if (uint32_t frameUs = device.identity().linkIntervalUs; frameUs > 0) {
-        long long frame = std::max(FrameAt(due, frameUs), dev.nextInFrame);
+        // Counted from the scheduled times, not from when this loop got round to the report, so
+        // a late wake-up never costs the reply an interval. The earliest answer is in the interval
+        // after the request's.
+        long long frame = std::max({FrameAt(due, frameUs), outFrame + 1, dev.nextInFrame});
         dev.nextInFrame = frame + 1;
         due = FrameEnd(frame, frameUs);
     } else if (delay.count() == 0 && c->lastDue <= now) {

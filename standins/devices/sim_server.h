@@ -3,9 +3,13 @@
 // one poll loop over all sockets, applies the generic faults, delivers late replies on time,
 // gives busy devices their slices between reports, and keeps device state in the state folder
 // (NAME.state, written atomically shortly after a change and at stop).
-// The link model: a device takes at most one output report and gives at most one input report
-// per interval of its link (SimIdentity::linkIntervalUs, frames counted from Start()); a report
-// crosses in the first free interval at or after it is offered and arrives at the interval's end.
+// The link model, a full-speed interrupt endpoint each way: a device takes at most one output
+// report and gives at most one input report per interval of its link (SimIdentity::linkIntervalUs,
+// frames counted from Start()). An output report crosses in the first free interval starting at or
+// after the host offers it, and the device has it from that interval's start; its reply crosses in
+// the first free interval after that one which starts once the reply latency has passed, and the
+// host has it at that interval's end. Reports queue on both sides meanwhile, so pipelined requests
+// cost one interval each; a lone request and its reply cost two to three.
 // A device that asks for a restart leaves the bus once its replies are out and is attached again
 // (OnAttach) after the time it asked for.
 //
@@ -52,11 +56,15 @@ private:
     void Accept(Published& dev);
     void Serve(Connection& c);
     void HandleFrame(Connection& c, char type, const std::string& data);
-    void HandleOutput(Published& dev, uint64_t connection, const std::string& report);
+    // `takenAt`: when the device got the report; `outFrame`: the interval it crossed in (-1: no
+    // link model).
+    void HandleOutput(Published& dev, uint64_t connection, const std::string& report, Clock::time_point takenAt,
+                      long long outFrame);
     Connection* FindConnection(uint64_t id);
     // The link model: the first frame starting at or after `t`, and when a frame ends.
     long long FrameAt(Clock::time_point t, uint32_t frameUs) const;
-    Clock::time_point FrameEnd(long long frame, uint32_t frameUs) const;
+    Clock::time_point FrameStart(long long frame, uint32_t frameUs) const;
+    Clock::time_point FrameEnd(long long frame, uint32_t frameUs) const { return FrameStart(frame + 1, frameUs); }
     void ProcessInbox();
     void ProcessRestarts();
     void Flush(Connection& c);

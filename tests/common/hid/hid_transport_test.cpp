@@ -182,6 +182,30 @@ TEST_F(HidTransportTest, TimeOutsAndLateReplies) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 2), "a5");
 }
 
+// The link carries one report each way per interval, and a reply crosses at the earliest in the
+// interval after its request's: a lone exchange costs at least two intervals, pipelined requests
+// one interval each after the first, and replies keep their requests' order.
+TEST_F(HidTransportTest, TheLinkHoldsExchangesToItsIntervals) {
+    AddEcho("a", "vid=0x1111;pid=0x2222;reply_us=0;link_us=5000");
+    sim.Start();
+    ASSERT_EQ(Open({Entry(0x1111, 0x2222, "")}), kHidOk);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exchange("0", 2), "a0");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 10ms);
+    constexpr int kQueued = 6;
+    start = std::chrono::steady_clock::now();
+    for (int i = 1; i <= kQueued; ++i) {
+        uint8_t p = static_cast<uint8_t>('0' + i);
+        ASSERT_EQ(SendReport(dev, &p, 1), kHidOk);
+    }
+    for (int i = 1; i <= kQueued; ++i) {
+        uint8_t buf[2] = {};
+        ASSERT_EQ(ReceiveReport(dev, buf, 2), kHidOk);
+        EXPECT_EQ(buf[1], '0' + i);
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - start, (kQueued + 1) * 5ms);
+}
+
 TEST_F(HidTransportTest, VanishingDevices) {
     AddEcho("a", "vid=0x1111;pid=0x2222");
     AddEcho("n", "vid=0x1111;pid=0x5555;nocaps=1");

@@ -2,8 +2,8 @@
 // Counter16 sample with its debug tables loaded, in the in-process simulated emulator: the
 // step routine, then timer 1's poll that sees the target halted, reads the PC and marks the
 // line. Prints the median per step with no reply latency (the session's own cost; goal: under
-// 1 ms, a tenth of timer 1's 10 ms period) and, for comparison, with a full-speed USB device's
-// 1 ms reply latency. Needs the sample installation: bench_step [steps]
+// 1 ms, a tenth of timer 1's 10 ms period; the simulated link's frames are off too) and, for
+// comparison, with a full-speed USB device's 1 ms reply latency and link frames. Needs the sample installation: bench_step [steps]
 #include <stdlib.h>
 
 #include <algorithm>
@@ -46,7 +46,10 @@ double MedianStep(const qx::fs::path& prj, const std::string& latency, int steps
     ::setenv("QX_DEVSIM_DIR", dir.c_str(), 1);
     qx::devsim::SimServer server(dir);
     auto device = qx::devsim::MakeSimDevice(
-        {"emulator", "emu", "vid=0x0483;pid=0x5750;product=QX-LINK Emulator;reply_us=" + latency}, {kSample, {}});
+        {"emulator", "emu",
+         "vid=0x0483;pid=0x5750;product=QX-LINK Emulator;reply_us=" + latency +
+             (latency == "0" ? ";link_us=0" : "")},  // no latency: no link frames either
+        {kSample, {}});
     if (!device) return -1;
     server.Add(std::move(*device));
     if (!server.StartThread()) return -1;
@@ -103,6 +106,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("step into to the marked line, median of %d: %.3f ms (goal: under 1 ms)\n", steps, fast);
-    std::printf("the same with 1 ms reply latency per exchange: %.3f ms\n", usb);
+    std::printf("the same with 1 ms reply latency and the full-speed link: %.3f ms\n", usb);
     return fast < 1.0 ? 0 : 2;
 }

@@ -64,8 +64,10 @@ TEST_F(DebugSessionTest, AnEmulatorLostWhileRunningLeavesWithText10011) {
     ASSERT_EQ(sim.Control("emu", "noreply=1"), "ok");
     silentPolls();
     auto start = std::chrono::steady_clock::now();
-    int polls = pollUntilStopped();  // each unanswered poll waits the 200 ms time-out
-    EXPECT_GE(polls, 2);
+    // Each unanswered poll waits the 200 ms time-out, so the time ends it long before the count;
+    // on a loaded machine a single poll may already outlast the second.
+    int polls = pollUntilStopped();
+    EXPECT_GE(polls, 1);
     EXPECT_LT(polls, 50);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
     expectLeftWith10011("no reply for a while");

@@ -28,11 +28,13 @@
 #include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_icons.h"
+#include "ide/shell/shell_style.h"
 
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
     QApplication app(argc, argv);
+    qx::UseShellStyle();
     QApplication::setApplicationName(QStringLiteral("IDE"));
     QApplication::setApplicationDisplayName(QStringLiteral("IDE"));
     QApplication::setWindowIcon(qx::ShellIcon("chip"));

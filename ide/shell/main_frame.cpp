@@ -90,7 +90,8 @@ QDockWidget* CMainFrame::MakeDock(const QString& title, const char* name, QWidge
     auto* dock = new QDockWidget(title, this);
     dock->setObjectName(QString::fromLatin1(name));
     dock->setWidget(widget);
-    addDockWidget(area, dock);
+    // A pane made after the stored layout was restored takes the place it had there.
+    if (!restoreDockWidget(dock)) addDockWidget(area, dock);
     return dock;
 }
 
@@ -110,15 +111,6 @@ void CMainFrame::CreateDocks() {
     connect(output_, &COutputWnd::lineActivated, this,
             [this](const QString& path, int line) { ShowFileLine(path, line, 1u << kMarkerPosition); });
     connect(output_, &COutputWnd::hideRequested, outputDock_, &QDockWidget::hide);
-    const std::pair<const char*, Qt::DockWidgetArea> debugViews[] = {
-        {"shell.memory_view", Qt::BottomDockWidgetArea}, {"shell.register_view", Qt::RightDockWidgetArea},
-        {"shell.stack_view", Qt::BottomDockWidgetArea}, {"shell.watch_view", Qt::BottomDockWidgetArea}};
-    for (auto [key, area] : debugViews) {
-        auto* placeholder = new QWidget(this);
-        QDockWidget* dock = MakeDock(T(key), key, placeholder, area);
-        dock->hide();
-        debugDocks_.push_back(dock);
-    }
     // Wide enough for the tree and for both pane titles on their tabs.
     int titles = fontMetrics().horizontalAdvance(projectDock_->windowTitle() + configDock_->windowTitle());
     resizeDocks({projectDock_}, {std::max(300, titles + 64)}, Qt::Horizontal);

@@ -1,4 +1,5 @@
 #include "ide/shell/shell_icons.h"
+#include "ide/shell/shell_style.h"
 
 #include <QApplication>
 #include <QFile>
@@ -268,7 +269,7 @@ private:
                                [&](const auto& f) { return f.first * f.first >= size.width() * size.height(); });
         if (it == files_.end()) it = std::prev(files_.end());
         QIcon& icon = icons_[it->first];
-        if (icon.isNull()) icon.addFile(it->second, QSize(it->first, it->first));
+        if (icon.isNull()) icon.addPixmap(QPixmap::fromImage(ReadStylePicture(it->second)));
         return icon;
     }
     std::map<int, QString> files_;  // by side in pixels
@@ -279,7 +280,7 @@ private:
 // (an icon theme, a right-to-left layout, a style without those files).
 std::map<int, QString> StyleImageFiles(const char* image, int largest) {
     std::map<int, QString> files;
-    const QString style = QApplication::style()->name();
+    const QString style = ShellStyleName();
     if (!image || !QIcon::themeName().isEmpty() || QGuiApplication::layoutDirection() != Qt::LeftToRight ||
         (style != QLatin1String("fusion") && style != QLatin1String("windows")))
         return files;

@@ -44,12 +44,6 @@ CDebugFrame::CDebugFrame(CMainFrame& frame) : frame_(frame) {
     hoverWatch_ = std::make_unique<WatchView>(*emu_, project.Device());
     for (int id : {kPollTimer, kRefreshTimer})
         connect(&timers_[Index(id)], &QTimer::timeout, this, [this, id] { Tick(id); });
-    // The panes are made when a debug view first comes into sight: most runs never debug, and
-    // their grids and headers were a third of the IDE's start-up.
-    for (QDockWidget* dock : frame_.debugDocks_)
-        connect(dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
-            if (visible) EnsurePanes();
-        });
     ConnectCommands();
 }
 
@@ -77,6 +71,7 @@ CDebugFrame::~CDebugFrame() {
 }
 
 void CDebugFrame::CreatePanes() {
+    MakeDocks();
     const auto& docks = frame_.debugDocks_;
     memoryPane_ = new CMemoryPane(*views_);
     registerPane_ = new CRegisterPane(*views_);
@@ -93,7 +88,7 @@ void CDebugFrame::CreatePanes() {
     watchPane_->edited = fill;
     auto readable = [this](int dock) {
         return [this, dock] {
-            return session_->State() == DebugState::Debug && !frame_.debugDocks_[static_cast<std::size_t>(dock)]->isHidden();
+            return session_->State() == DebugState::Debug && DockShown(dock);
         };
     };
     memoryPane_->readable = readable(kMemoryDock);
@@ -151,7 +146,7 @@ void CDebugFrame::ConnectCommands() {
     });
     for (const ViewCommand& v : kViewCommands) {
         frame_.action(v.id)->setCheckable(true);
-        on(v.id, [this, v] { frame_.ToggleDock(frame_.debugDocks_[static_cast<std::size_t>(v.dock)]); });
+        on(v.id, [this, v] { frame_.ToggleDock(Dock(v.dock)); });
     }
 }
 
@@ -176,7 +171,7 @@ void CDebugFrame::UpdateCommandUI() {
     frame_.action(ID_ADD_WATCH)->setEnabled(frame_.project().IsOpen() && v && !v->wnd()->SelectedText().empty());
     for (const ViewCommand& c : kViewCommands) {
         frame_.action(c.id)->setEnabled(true);
-        frame_.action(c.id)->setChecked(!frame_.debugDocks_[static_cast<std::size_t>(c.dock)]->isHidden());
+        frame_.action(c.id)->setChecked(DockShown(c.dock));
     }
     // The language only changes outside debugging; the chip not while the program runs.
     frame_.action(ID_LANGUAGE)->setEnabled(state == DebugState::Edit);
@@ -279,7 +274,7 @@ void CDebugFrame::AddWatchFromEditor() {
     CIDEView* v = frame_.ActiveView();
     if (!v || !frame_.project().IsOpen()) return;
     if (!AddWatch(frame_.project().Watches()[views_->Watch().Current()], v->wnd()->SelectedText())) return;
-    frame_.debugDocks_[kWatchDock]->show();
+    Dock(kWatchDock)->show();
     if (session_->State() == DebugState::Debug) RefreshViews(kRefreshWatch);
 }
 

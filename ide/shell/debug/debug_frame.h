@@ -90,6 +90,11 @@ private:
     CIDEView* ViewOf(const std::string& path) const;
     void CreatePanes();
     void EnsurePanes();
+    // The four debug docks (memory, registers, stack, watch), made hidden the first time one is
+    // needed: most runs never debug. Until then none shows.
+    void MakeDocks();
+    QDockWidget* Dock(int which);
+    bool DockShown(int which) const;
     void ConnectCommands();
     void Download();
     void BreakpointDialog();

@@ -157,21 +157,45 @@ void CDebugFrame::RefreshStatusBar() {
     UpdateHover();
 }
 
-DebugViewSet CDebugFrame::DebugViewsShown() const {
+void CDebugFrame::MakeDocks() {
+    if (!frame_.debugDocks_.empty()) return;
+    const std::pair<const char*, Qt::DockWidgetArea> debugViews[] = {
+        {"shell.memory_view", Qt::BottomDockWidgetArea}, {"shell.register_view", Qt::RightDockWidgetArea},
+        {"shell.stack_view", Qt::BottomDockWidgetArea}, {"shell.watch_view", Qt::BottomDockWidgetArea}};
+    for (auto [key, area] : debugViews) {
+        QDockWidget* dock = frame_.MakeDock(T(key), key, new QWidget(&frame_), area);
+        dock->hide();
+        frame_.debugDocks_.push_back(dock);
+        // The panes are made when a debug view first comes into sight.
+        connect(dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+            if (visible) EnsurePanes();
+        });
+    }
+}
+
+QDockWidget* CDebugFrame::Dock(int which) {
+    MakeDocks();
+    return frame_.debugDocks_[static_cast<std::size_t>(which)];
+}
+
+bool CDebugFrame::DockShown(int which) const {
     const auto& docks = frame_.debugDocks_;
-    auto shown = [&](int i) { return !docks[static_cast<std::size_t>(i)]->isHidden(); };
+    return !docks.empty() && !docks[static_cast<std::size_t>(which)]->isHidden();
+}
+
+DebugViewSet CDebugFrame::DebugViewsShown() const {
     DebugViewSet v;
-    v.memory = shown(kMemoryDock);
-    v.registers = shown(kRegisterDock);
-    v.stack = shown(kStackDock);
-    v.watch = shown(kWatchDock);
+    v.memory = DockShown(kMemoryDock);
+    v.registers = DockShown(kRegisterDock);
+    v.stack = DockShown(kStackDock);
+    v.watch = DockShown(kWatchDock);
     return v;
 }
 
 void CDebugFrame::ShowDebugViews(const DebugViewSet& views) {
-    const auto& docks = frame_.debugDocks_;
     const bool want[] = {views.memory, views.registers, views.stack, views.watch};
     if (views.memory || views.registers || views.stack || views.watch) EnsurePanes();
+    const auto& docks = frame_.debugDocks_;
     for (std::size_t i = 0; i < docks.size(); ++i) docks[i]->setVisible(want[i]);
 }
 
@@ -184,6 +208,7 @@ void CDebugFrame::SaveLayout(const std::string& name) {
 void CDebugFrame::ApplyLayout(const std::string& name) {
     // The layout places the panes; which debug views show is the settings' choice.
     DebugViewSet shown = DebugViewsShown();
+    MakeDocks();  // restored into their places
     QByteArray state = QByteArray::fromHex(QByteArray::fromStdString(UserProfile(kIdeProfileKey).GetString(kLayoutSection, name)));
     if (!state.isEmpty()) frame_.restoreState(state);
     ShowDebugViews(shown);
@@ -194,6 +219,7 @@ void CDebugFrame::ApplyLayout(const std::string& name) {
 // With no stored layout the bottom row would be split evenly and the output pane would take half
 // of it: give the debug views the room their columns need and the row a useful height.
 void CDebugFrame::FirstDebugLayout() {
+    MakeDocks();
     const auto& docks = frame_.debugDocks_;
     const int width = frame_.width();
     QList<QDockWidget*> row{frame_.outputDock_, docks[kMemoryDock], docks[kStackDock], docks[kWatchDock]};

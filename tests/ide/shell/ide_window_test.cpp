@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <QDockWidget>
+#include <QStyleFactory>
+#include <memory>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListWidget>
@@ -28,6 +30,7 @@
 #include "tests/ide/shell/ide_instance.h"
 #include "ide/shell/settings_dialog.h"
 #include "ide/shell/shell_icons.h"
+#include "ide/shell/shell_style.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/touch_tasks.h"
 #include <QTemporaryDir>
@@ -206,6 +209,34 @@ private slots:
                 }
             }
         }
+    }
+
+    // The IDE's style gives the menu bar's extension button and the dock title buttons the same
+    // pictures as the style underneath, in both directions, without loading image plugins.
+    void shellStyleIconsAreTheBaseStylePictures() {
+        std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("fusion")));
+        ShellStyle shell(QStyleFactory::create(QStringLiteral("fusion")));
+        QCOMPARE(shell.baseStyle()->name(), QStringLiteral("fusion"));
+        for (QStyle::StandardPixmap sp : {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton,
+                                          QStyle::SP_TitleBarCloseButton, QStyle::SP_TitleBarNormalButton,
+                                          QStyle::SP_DockWidgetCloseButton}) {
+            for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+                QStyleOption option;
+                option.direction = direction;
+                QIcon ours = shell.standardIcon(sp, &option), theirs = plain->standardIcon(sp, &option);
+                QVERIFY(!ours.isNull());
+                for (int side : {5, 8, 10, 16, 20, 32, 48}) {
+                    QSize size(side, side);
+                    for (QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+                        if (ours.pixmap(size, mode).toImage() != theirs.pixmap(size, mode).toImage() ||
+                            ours.actualSize(size, mode) != theirs.actualSize(size, mode))
+                            QFAIL(qPrintable(QStringLiteral("icon %1 at %2 px differs").arg(int(sp)).arg(side)));
+                    }
+                }
+            }
+        }
+        QCOMPARE(ReadStylePicture(QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-h-16.png")).width(), 16);
+        QVERIFY(ReadStylePicture(QStringLiteral(":/no/such/picture.png")).isNull());
     }
 
     void optionDialogLayoutAndCompose() {

@@ -7,6 +7,7 @@
 #include "common/platform/text_lines.h"
 #include "common/text/text.h"
 #include "ide/build/c/listing_cursor.h"
+#include "ide/build/c/output_listing.h"
 
 namespace qx::build {
 namespace {
@@ -159,12 +160,12 @@ Result<Pic14DebugFiles> WritePic14DebugFiles(std::string_view familyListing, std
         std::unordered_map<int, std::size_t> after;
         for (std::size_t i = 0; i < lines.size(); ++i)
             if (int n = MarkerLine(lines[i], name); n >= 0) after.emplace(n, i + 1);  // the first one counts
-        out.listing += "---- " + source.path + " ----------------------------------------------------------------------\n";
+        AppendListingBanner(out.listing, source.path);
         out.dump += "Line Number Table\nLine     Address  Symbol\n";
         int number = 0;
         for (std::string_view text : SplitLineViews(source.text)) {
             ++number;
-            out.listing += std::to_string(number) + ":\t\t\t\t" + std::string(text) + "\n";
+            AppendListingSourceLine(out.listing, number, text);
             auto marker = after.find(number);
             if (marker == after.end()) continue;
             bool first = true;
@@ -181,7 +182,7 @@ Result<Pic14DebugFiles> WritePic14DebugFiles(std::string_view familyListing, std
         out.dump += "\n";
     }
     for (const CSource& source : sources) out.dump += FunctionLines(lines, source);
-    out.listing += "---- library_code ----------------------------------------------------------------------\n";
+    AppendListingBanner(out.listing, kLibraryCodeBanner);
     for (const auto& [start, bytes] : image->segments()) {
         for (std::size_t k = 0; k + 1 < bytes.size(); ++k) {
             uint32_t byte = start + static_cast<uint32_t>(k);

@@ -8,6 +8,7 @@
 #include "common/platform/text_lines.h"
 #include "common/text/text.h"
 #include "ide/build/c/listing_cursor.h"
+#include "ide/build/c/output_listing.h"
 #include "ide/build/c/translate_instruction.h"
 
 namespace qx::build {
@@ -162,12 +163,12 @@ Result<RewrittenBuild> RewriteListing(std::string_view listing, std::string_view
     std::unordered_set<uint32_t> listed;
     for (const CSource& source : sources) {
         std::string name = FileNameOfPath(source.path);
-        out.listing += "---- " + source.path + " ----------------------------------------------------------------------\n";
+        AppendListingBanner(out.listing, source.path);
         auto markers = MarkerIndex(lines, name);
         int number = 0;
         for (std::string_view text : SplitLineViews(source.text)) {
             ++number;
-            out.listing += std::to_string(number) + ":\t\t\t\t" + std::string(text) + "\n";
+            AppendListingSourceLine(out.listing, number, text);
             auto marker = markers.find(number);
             if (marker == markers.end()) continue;
             bool first = true;
@@ -191,7 +192,7 @@ Result<RewrittenBuild> RewriteListing(std::string_view listing, std::string_view
             }
         }
     }
-    out.listing += "---- library_code ----------------------------------------------------------------------\n";
+    AppendListingBanner(out.listing, kLibraryCodeBanner);
 
     // The image: the records kept (below 0x10000), their code bytes paired across records.
     std::vector<HexRecord>& recs = *records;

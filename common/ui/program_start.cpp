@@ -3,8 +3,35 @@
 #include <QApplication>
 #include <QTimer>
 #include <cstdio>
+#include <future>
+
+#include "common/platform/dynamic_library.h"
 
 namespace qx {
+namespace {
+
+std::future<void>& FontConfigurationLoad() {
+    static std::future<void> load;
+    return load;
+}
+
+}  // namespace
+
+void StartFontConfigurationLoad() {
+    std::future<void>& load = FontConfigurationLoad();
+    if (load.valid()) return;
+    // The library Qt's font database reads through, already loaded with Qt: FcInit loads its
+    // configuration once for the whole process, and Qt's own call then finds it loaded.
+    load = std::async(std::launch::async, [] {
+        int (*init)() = nullptr;
+        if (BindSymbol(OpenLibrary({"libfontconfig.so.1"}), "FcInit", init)) (void)init();
+    });
+}
+
+void WaitForFontConfiguration() {
+    std::future<void>& load = FontConfigurationLoad();
+    if (load.valid()) load.get();
+}
 
 void UseChineseFont() {
     QFont f = QApplication::font();

@@ -1,6 +1,6 @@
-// Start-up pieces every desktop program shares: the CJK font for a Chinese interface, the
-// start-up time report of the benchmarks (--startup-time) and the screenshot of the scripts
-// (--screenshot).
+// Start-up pieces every desktop program shares: the font configuration read on a second
+// thread, the CJK font for a Chinese interface, the start-up time report of the benchmarks
+// (--startup-time) and the screenshot of the scripts (--screenshot).
 #pragma once
 
 #include <QElapsedTimer>
@@ -10,6 +10,14 @@
 
 namespace qx {
 
+// Starts reading the system's font configuration (the configuration files and the font lists
+// of fontconfig, the larger part of a program's first text measurement) on a second thread, so
+// that it overlaps the making of the windows. Call first thing in main; nothing happens where
+// the font library is not there.
+void StartFontConfigurationLoad();
+// Waits until that reading is done; returns at once when none was started. Call before the
+// first text is measured or drawn: reading it twice at the same time would only cost more.
+void WaitForFontConfiguration();
 // Adds the CJK font the setup installs behind the application font.
 void UseChineseFont();
 // Once the event loop is idle: prints "startup-ms <ms since `clock` started>" and quits.

@@ -33,6 +33,7 @@
 int main(int argc, char** argv) {
     QElapsedTimer clock;
     clock.start();
+    qx::StartFontConfigurationLoad();  // the window waits for it before its first text
     QApplication app(argc, argv);
     qx::UseShellStyle();
     QApplication::setApplicationName(QStringLiteral("IDE"));

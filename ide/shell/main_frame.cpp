@@ -14,6 +14,7 @@
 #include "common/ini/ini.h"
 #include "common/ui/config_grid.h"
 #include "common/ui/option_model.h"
+#include "common/ui/program_start.h"
 #include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/file_view.h"
 #include "ide/shell/find_dialogs.h"
@@ -58,12 +59,13 @@ CMainFrame::CMainFrame(CIDEApp& app, QWidget* parent)
             status_[7]->setText(QString::fromStdString(TextF("shell.ln_col", v->wnd()->CurrentLine() + 1, v->wnd()->CurrentColumn() + 1)));
     });
     setCentralWidget(tabs_);
-    CreateDocks();
+    // What measures no text comes first: the font configuration may still be loading.
     CreateActions();
     CreateMenus();
     CreateToolBars();
-    CreateStatusBar();
     CreateFirmwareCommands();
+    CreateDocks();
+    CreateStatusBar();
     host_.SetOutput(output_);
     host_.SetProgress(progress_);
     host_.SetStatePane(status_[3]);
@@ -104,6 +106,7 @@ void CMainFrame::CreateDocks() {
     connect(configDock_, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible) configGrid();
     });
+    WaitForFontConfiguration();  // tabbed panes measure their titles
     tabifyDockWidget(projectDock_, configDock_);
     projectDock_->raise();
     output_ = new COutputWnd(this);

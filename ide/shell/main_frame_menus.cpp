@@ -149,13 +149,14 @@ void CMainFrame::CreateActions() {
         {ID_FIRMWARE_VERSION, "menu.firmware_version", nullptr},
         {ID_FIRMWARE_UPDATE, "menu.firmware_update", nullptr}};
     for (auto [id, key, icon] : later) Add(id, key, icon)->setEnabled(false);
-    const std::pair<int, QDockWidget*> docks[] = {
-        {ID_VIEW_PROJECT, projectDock_}, {ID_VIEW_OUTPUT, outputDock_}, {ID_VIEW_CONFIG, configDock_}};
-    const char* dockKeys[] = {"menu.project_view", "menu.output_view", "config.pane_toggle"};
-    for (int i = 0; i < 3; ++i) {
-        auto [id, dock] = docks[i];
-        Add(id, dockKeys[i])->setCheckable(true);
-        connect(actions_[id], &QAction::triggered, this, [this, d = dock] { ToggleDock(d); });
+    // The panes are made after the commands.
+    const std::tuple<int, const char*, QDockWidget* CMainFrame::*> docks[] = {
+        {ID_VIEW_PROJECT, "menu.project_view", &CMainFrame::projectDock_},
+        {ID_VIEW_OUTPUT, "menu.output_view", &CMainFrame::outputDock_},
+        {ID_VIEW_CONFIG, "config.pane_toggle", &CMainFrame::configDock_}};
+    for (auto [id, key, dock] : docks) {
+        Add(id, key)->setCheckable(true);
+        connect(actions_[id], &QAction::triggered, this, [this, d = dock] { ToggleDock(this->*d); });
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <future>
+#include <system_error>
 
 #include "common/platform/dynamic_library.h"
 
@@ -22,10 +23,14 @@ void StartFontConfigurationLoad() {
     if (load.valid()) return;
     // The library Qt's font database reads through, already loaded with Qt: FcInit loads its
     // configuration once for the whole process, and Qt's own call then finds it loaded.
-    load = std::async(std::launch::async, [] {
-        int (*init)() = nullptr;
-        if (BindSymbol(OpenLibrary({"libfontconfig.so.1"}), "FcInit", init)) (void)init();
-    });
+    try {
+        load = std::async(std::launch::async, [] {
+            int (*init)() = nullptr;
+            if (BindSymbol(OpenLibrary({"libfontconfig.so.1"}), "FcInit", init)) (void)init();
+        });
+    } catch (const std::system_error&) {
+        // No thread to spare: Qt reads the configuration itself when it first needs it.
+    }
 }
 
 void WaitForFontConfiguration() {

@@ -16,7 +16,13 @@ const char* const kDirectives[] = {
     "GLOBAL", "EXTERN", "CODE", "LIST", "NOLIST", "PROCESSOR", "RADIX", "TITLE", "SUBTITLE",
     "PAGE", "SPACE", "ERRORLEVEL", "IF", "IFDEF", "IFNDEF", "ELSE", "ENDIF", "#DEFINE",
     "DEFINE", "#UNDEFINE", "UNDEFINE", "CBLOCK", "ENDC", "__CONFIG", "CONFIG", "MESSG",
-    "#IF", "#IFDEF", "#IFNDEF", "#ELSE", "#ENDIF", "EXPAND", "NOEXPAND"};
+    "#IF", "#IFDEF", "#IFNDEF", "#ELSE", "#ENDIF", "EXPAND", "NOEXPAND", "UDATA", "UDATA_SHR",
+    "IDATA"};
+
+// Directives whose label names a section rather than defining a symbol.
+bool IsSectionDirective(std::string_view upper) {
+    return upper == "CODE" || upper == "UDATA" || upper == "UDATA_SHR" || upper == "IDATA";
+}
 
 bool IsDirective(std::string_view upper) {
     for (const char* d : kDirectives) {
@@ -50,7 +56,7 @@ AsmState::AsmState(const AsmOptions& options, Diagnostics& diag)
     : opt_(options), diag_(diag), core_(isa::CoreFromNumber(options.core)),
       radix_(options.radix) {
     obj_.core = options.core;
-    obj_.sections.push_back({false, 0, 0});
+    obj_.sections.emplace_back();  // the relocatable code section
     offsets_.push_back(0);
 }
 
@@ -97,6 +103,7 @@ void AsmState::Line(std::string_view text, uint32_t file, uint32_t line, int dep
         if (st.label.empty()) return Error(file, line, msg::kSyntax, st.op + " without a name");
         return DefineConstant(st.label, st.operands, st.op != "EQU", file, line);
     }
+    if (IsSectionDirective(st.op)) return SectionDirective(st, file, line);
     if (!st.label.empty()) DefineLabel(st.label, file, line);
     if (st.op.empty()) return;
     if (IsDirective(st.op)) return Directive(st, file, line, depth);
@@ -193,27 +200,57 @@ void AsmState::Directive(const Statement& st, uint32_t file, uint32_t line, int 
         ended_ = true;
         return;
     }
-    if (op == "ORG") {
-        auto v = EvalNow(st.operands, file, line);
-        if (!v) return;
-        const int64_t scale = isa::AddressScale(core_);
-        if (*v < 0 || *v > 0xFFFFF * scale) return Error(file, line, msg::kRange, "ORG address out of range");
-        if (*v % scale) return Error(file, line, msg::kRange, "ORG address must be even on this core");
-        obj_.sections.push_back({true, static_cast<uint32_t>(*v / scale), 0});
-        offsets_.push_back(0);
-        section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
-        return;
-    }
-    if (op == "CODE") {
-        section_ = 0;
-        return;
-    }
+    if (op == "ORG") return Org(st.operands, file, line);
     if (op == "DB" || op == "DATA" || op == "DE" || op == "DT")
         return Data(PendingStmt::kByte, st, file, line);
     if (op == "DW") return Data(PendingStmt::kWord, st, file, line);
     if (op == "RES") return Data(PendingStmt::kReserve, st, file, line);
     if (op == "GLOBAL" || op == "EXTERN") return Linkage(st, file, line);
     Setting(st, file, line);
+}
+
+// ORG a: a new absolute code section from a.
+void AsmState::Org(std::string_view operand, uint32_t file, uint32_t line) {
+    auto v = EvalNow(operand, file, line);
+    if (!v) return;
+    const int64_t scale = isa::AddressScale(core_);
+    if (*v < 0 || *v > 0xFFFFF * scale) return Error(file, line, msg::kRange, "ORG address out of range");
+    if (*v % scale) return Error(file, line, msg::kRange, "ORG address must be even on this core");
+    ObjSection sec;
+    sec.absolute = true;
+    sec.start = static_cast<uint32_t>(*v / scale);
+    obj_.sections.push_back(std::move(sec));
+    offsets_.push_back(0);
+    section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
+}
+
+// [name] CODE [address] (with an address it is ORG), [name] UDATA / UDATA_SHR / IDATA: the
+// label names the section. Data sections of the same kind and name are one section.
+void AsmState::SectionDirective(const Statement& st, uint32_t file, uint32_t line) {
+    if (st.op == "CODE") {
+        if (!Trim(st.operands).empty()) return Org(st.operands, file, line);
+        section_ = 0;
+        return;
+    }
+    if (!Trim(st.operands).empty())
+        return Error(file, line, msg::kOperandCount, st.op + " takes no address (data is placed by the linker)");
+    if (!st.label.empty() && !ValidName(st.label))
+        return Error(file, line, msg::kSyntax, "bad section name '" + st.label + "'");
+    const ObjSection::Kind kind = st.op == "IDATA" ? ObjSection::kIData : ObjSection::kUData;
+    std::string name = st.label;
+    if (name.empty()) name = st.op == "IDATA" ? ".idata" : st.op == "UDATA" ? ".udata" : ".udata_shr";
+    for (size_t i = 0; i < obj_.sections.size(); ++i) {
+        if (obj_.sections[i].kind == kind && obj_.sections[i].name == name) {
+            section_ = static_cast<uint32_t>(i);
+            return;
+        }
+    }
+    ObjSection sec;
+    sec.kind = kind;
+    sec.name = std::move(name);
+    obj_.sections.push_back(std::move(sec));
+    offsets_.push_back(0);
+    section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
 }
 
 // GLOBAL and EXTERN lists.
@@ -308,6 +345,8 @@ void AsmState::Include(std::string_view operand, uint32_t file, uint32_t line, i
 }
 
 void AsmState::Instruction(const Statement& st, uint32_t file, uint32_t line) {
+    if (obj_.sections[section_].IsData())
+        return Error(file, line, msg::kSyntax, "instruction " + st.op + " in a data section (CODE first)");
     PendingStmt p;
     p.kind = PendingStmt::kInsn;
     p.row = isa::FindRow(core_, st.op);
@@ -345,6 +384,11 @@ void AsmState::Data(PendingStmt::Kind kind, const Statement& st, uint32_t file, 
     p.offset = offsets_[section_];
     p.args = SplitOperands(st.operands);
     if (p.args.empty()) return Error(file, line, msg::kOperandCount, st.op + " needs a value");
+    const ObjSection::Kind in = obj_.sections[section_].kind;
+    if (in == ObjSection::kUData && kind != PendingStmt::kReserve)
+        return Error(file, line, msg::kSyntax, st.op + " in a UDATA section: it holds no initial values (RES, or IDATA)");
+    if (in == ObjSection::kIData && kind == PendingStmt::kWord)
+        return Error(file, line, msg::kSyntax, "DW in an IDATA section: initial values are bytes (DB)");
     if (kind == PendingStmt::kReserve) {
         auto n = EvalNow(p.args[0], file, line);
         if (!n) return;

@@ -122,10 +122,28 @@ bool AsmState::Operand(const PendingStmt& p, const std::string& text, Expr& out)
     return true;
 }
 
+// BANKBSR0 / BANKBSR1 may name the variable the bank is selected for; the word stays the same,
+// the name must be a symbol of the module (defined or EXTERN).
+bool AsmState::BankOperand(const PendingStmt& p, std::vector<std::string>& args) {
+    const isa::Insn insn = p.row->insn;
+    if (p.row->form != isa::Form::kNone || (insn != isa::Insn::kBankbsr0 && insn != isa::Insn::kBankbsr1) ||
+        args.size() != 1)
+        return true;
+    auto expr = ParseExpression(args[0], radix_);
+    if (!expr || expr->size() != 1 || (*expr)[0].kind != ExprToken::kSymbol) {
+        Error(p.file, p.line, msg::kSyntax, std::string(p.row->mnemonic) + " takes only the name of a variable");
+        return false;
+    }
+    if (!CheckSymbols(p, *expr)) return false;
+    args.clear();
+    return true;
+}
+
 void AsmState::EmitInsn(const PendingStmt& p, ObjItem& item) {
     item.insn = p.row->insn;
     const size_t want = OperandCount(p.row->form);
     std::vector<std::string> args = p.args;
+    if (!BankOperand(p, args)) return;
     if (p.implied_dest >= 0) args.push_back(std::to_string(p.implied_dest));
     else if (p.row->form == isa::Form::kRegDest && args.size() == 1) args.push_back("1");
     if (core_ == isa::Core::k18) P18Defaults(*p.row, args);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/platform/files.h"
+#include "standins/toolchain/link/data.h"
 #include "standins/toolchain/link/encode.h"
 #include "standins/toolchain/support/messages.h"
 #include "standins/toolchain/support/paths.h"
@@ -153,12 +154,13 @@ bool InsideScript(const LinkerScript& sc, uint32_t start, uint32_t end) {
     return false;
 }
 
+// Code sections; the data sections have their bases from PlaceData already.
 void PlaceSections(LinkState& st, Diagnostics& diag) {
     std::vector<Span> used;
     for (auto& m : st.modules) {
-        m->base.assign(m->obj.sections.size(), 0);
         for (size_t s = 0; s < m->obj.sections.size(); ++s) {
             const ObjSection& sec = m->obj.sections[s];
+            if (sec.IsData()) continue;
             m->base[s] = sec.start;
             if (!sec.absolute || sec.size == 0) continue;
             const uint32_t end = sec.start + sec.size - 1;
@@ -206,9 +208,9 @@ void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
     m.words.assign(m.obj.items.size(), {0, 0});
     for (size_t i = 0; i < m.obj.items.size(); ++i) {
         const ObjItem& it = m.obj.items[i];
-        if (it.kind == ObjItem::kReserve) continue;
+        if (it.kind == ObjItem::kReserve || m.obj.sections[it.section].IsData()) continue;
         const uint32_t at = m.base[it.section] + it.offset;
-        const std::string& file = m.obj.files.at(it.file);
+        const std::string& file = it.file < m.obj.files.size() ? m.obj.files[it.file] : m.path;  // __cinit has none
         EncodeNote note;
         auto w = EncodeItem(it, core, at, lookup, note);
         if (!w) {
@@ -254,6 +256,7 @@ bool Link(const LinkOptions& opt, LinkState& st, Diagnostics& diag) {
     }
     EnterGlobals(st, 0, diag);
     SearchLibraries(st, libs, diag);
+    AddCinitModule(st);
     CheckUnresolved(st, diag);
     for (const auto& m : st.modules) {
         if (m->obj.core != 0 && m->obj.core != st.core())
@@ -262,8 +265,11 @@ bool Link(const LinkOptions& opt, LinkState& st, Diagnostics& diag) {
                            CoreName(st.core()));
     }
     if (diag.errors() != before) return false;
+    PlaceData(st, diag);
+    BuildCinit(st);
     PlaceSections(st, diag);
     if (diag.errors() != before) return false;
+    FillCinitValues(st, diag);
     for (auto& m : st.modules) EncodeModule(st, *m, diag);
     return diag.errors() == before;
 }

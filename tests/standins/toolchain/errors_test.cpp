@@ -37,6 +37,13 @@ TEST(AssemblerErrors, ReportEachProblemWithFileLineAndCode) {
         {"QX2E16", "  MOVIA 1/0\n", ":1: Error[1101]"},
         {"QX2E16", "  MOVIA 12Q\n", ":1: Error[1101]"},
         {"QX2E16", "  IF 1\n  NOP\n", ":2: Error[1109]"},
+        // data sections: no code, no initial values in UDATA, bytes only in IDATA, no address
+        {"QX2E16", "  UDATA\n  NOP\n", ":2: Error[1101]"},
+        {"QX2E16", "  UDATA\nx DB 1\n", ":2: Error[1101]"},
+        {"QX2E16", "  IDATA\nx DW 1\n", ":2: Error[1101]"},
+        {"QX2E16", "  UDATA 0x20\n", ":1: Error[1108]"},
+        {"QX2E16", "  BANKBSR0 nothing\n", ":1: Error[1104]"},
+        {"QX2E16", "x EQU 1\n  BANKBSR1 x+1\n", ":2: Error[1101]"},
         {"QX2E16", "  ENDIF\n", ":1: Error[1109]"},
         {"Q6F514", "  AGOTO 0\n", ":1: Error[1103]"},
         {"Q6F514", "  MULAR 0x20\n", ":1: Error[1103]"},

@@ -38,7 +38,7 @@ std::vector<std::string> Lines(const std::string& text) {
     return out;
 }
 
-// The "Symbols" table of a map (the family linker's and gplink's have the same columns):
+// The first "Symbols" table of a map (the family linker's and gplink's have the same columns):
 // name -> address.
 std::map<std::string, uint32_t> MapSymbols(const std::string& map) {
     std::map<std::string, uint32_t> out;
@@ -48,7 +48,7 @@ std::map<std::string, uint32_t> MapSymbols(const std::string& map) {
         std::istringstream words(l);
         std::string name, address, location;
         if (!in) {
-            if (words >> name && name == "Symbols" && !(words >> address)) in = true, skip = 2;
+            if (words >> name && name == "Symbols") in = true, skip = 2;  // gplink: "Symbols - Sorted by Name"
             continue;
         }
         if (skip > 0) {

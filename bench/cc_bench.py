@@ -72,15 +72,17 @@ def old_standin(mcu, work):
 def old_direct(mcu, work):
     sdcc = mcu / "sdcc" / "bin" / "sdcc"
     share = mcu / "sdcc" / "share" / "sdcc"
-    qx = mcu / "sdcc" / "qx"
     common = [sdcc, "-mpic14", "-p16f887", "-S", "--std-c99", "--i-code-in-asm", "--no-warn-non-free", "--nostdinc",
               f"-I{mcu / 'inc'}", f"-I{share / 'include' / 'pic14'}", f"-I{share / 'include'}"]
-    for src, out in (("main.c", "d_main.asm"), ("calc.c", "d_calc.asm"), (qx / "qx_sfr14.c", "d_sfr.asm")):
+    # qx.h defines the core registers SDCC's library names (main.c includes it), except FSR,
+    # given here in the overlay section main.c's FSR0 lives in.
+    (work / "d_fsr.asm").write_text("\tglobal _FSR\nUD_abs_main_0004 udata_ovr 0x0004\n_FSR res 1\n\tend\n")
+    for src, out in (("main.c", "d_main.asm"), ("calc.c", "d_calc.asm")):
         run([*common, "-o", out, src], work)
-    for name in ("d_main", "d_calc", "d_sfr"):
+    for name in ("d_main", "d_calc", "d_fsr"):
         run(["gpasm", "-c", "-w", "2", "-p16f887", f"{name}.asm"], work)
     run(["gplink", "-w", "-c", "-m", "-s", "/usr/share/gputils/lkr/16f887_g.lkr", "-I", share / "lib" / "pic14",
-         "-o", "d_out.hex", "d_main.o", "d_calc.o", "d_sfr.o", "libsdcc.lib"], work)
+         "-o", "d_out.hex", "d_main.o", "d_calc.o", "d_fsr.o", "libsdcc.lib"], work)
 
 
 def main():

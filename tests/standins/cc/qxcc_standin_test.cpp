@@ -168,6 +168,8 @@ TEST_F(QxccStandIn, SampleCompilesLinksAndRuns) {
     auto symbols = MapSymbols(ReadAll(dir_ / "output/OldC.map"));
     for (const char* name : {"_main", "_seed", "_total", "_product", "_quotient", "_remainder", "_mean", "_ticks"})
         ASSERT_TRUE(symbols.count(name)) << name << " not in the map's Symbols";
+    // The compiler selects bank 0 for every variable: the sample's data must all be there.
+    for (const char* name : {"_seed", "_samples", "_mean", "STK12", "WSAVE"}) EXPECT_LT(symbols.at(name), 0x80u) << name;
 
     devsim::QxCore core;
     RunImage(core, dir_ / "output/OldC.hex", 2048, 400000);

@@ -197,7 +197,7 @@ int QxccMain(const std::vector<std::string>& args) {
     QxccInvocation inv = ParseQxccCommandLine(args);
     if (!inv.errors.empty()) {
         if (!inv.output.empty()) Remove(inv.output);
-        for (const auto& e : inv.errors) p.Print(Severity::Error, "", 0, kCommandLine, e);
+        for (const auto& e : inv.errors) p.Print(Severity::Error, inv.source, 0, kCommandLine, e);
         return 1;
     }
     int status = Compile(inv, p);

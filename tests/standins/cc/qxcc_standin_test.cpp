@@ -250,10 +250,10 @@ TEST_F(QxccStandIn, BadInputIsAnErrorWithoutObject) {
         const char* says;
     };
     const Case cases[] = {
-        {"syntax", "void main(void) { int x = ; }\n", "Q6F514", "", "syntax error"},
+        {"syntax", "void main(void) { int x = ; }\n", "Q6F514", "", "syntax.c:1: error"},
         {"include", "#include \"missing.h\"\nvoid main(void) {}\n", "Q6F514", "", "missing.h"},
         {"too_large", "#include <qx.h>\n" + bigTable, "QX1A14", "", "too large"},
-        {"option", "void main(void) {}\n", "Q6F514", "--bogus-option", "unknown option"},
+        {"option", "void main(void) {}\n", "Q6F514", "--bogus-option", "option.c:0: error 1: unknown option --bogus-option"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -104,6 +104,18 @@ protected:
         for (const auto& e : fs::directory_iterator(fs::path(QX_SOURCE_DIR) / "data/samples/OldC"))
             fs::copy(e.path(), dir_ / e.path().filename());
         for (const char* sub : {"obj", "output"}) fs::create_directories(dir_ / sub);
+        // The header folders as the build leaves them: qx.h with CR LF line ends and the chip's
+        // define after its third line.
+        std::string patched;
+        int number = 0;
+        for (const auto& line : Lines(ReadAll(kStage / "inc" / "qx.h"))) {
+            patched += line + "\r\n";
+            if (++number == 3) patched += "#define _Q6F514\r\n";
+        }
+        for (const char* sub : {"header", "inc"}) {
+            fs::create_directories(tmp_.path() / "T" / sub);
+            std::ofstream(tmp_.path() / "T" / sub / "qx.h", std::ios::binary) << patched;
+        }
     }
 
     // The build's compile line for an old-compiler source (note the doubled blanks).
@@ -111,7 +123,8 @@ protected:
                 const std::string& tool = "qxcc.dll", const std::string& extra = "") {
         std::string stem = source.substr(0, source.size() - 2);
         return RunLine("\"" + (kStage / "bina" / tool).string() + "\" -V --verbose --use-non-free -mmc8x -p" + device +
-                           " -Wa -I\"" + (kStage / "header").string() + "\"  -I\"" + (kStage / "inc").string() +
+                           " -Wa -I\"" + (tmp_.path() / "T" / "header").string() + "\"  -I\"" +
+                           (tmp_.path() / "T" / "inc").string() +
                            "\" -o obj\\" + stem + ".o " + extra + " --std-c99 --i-code-in-asm -c " + source + " >obj\\" +
                            stem + ".err 2>&1",
                        dir_);

@@ -140,11 +140,11 @@ protected:
     fs::path dir_;
 };
 
-// The family image of `hex` run on the 14-bit core for `budget` instructions.
-void RunImage(devsim::QxCore& core, const fs::path& hex, uint32_t words, uint64_t budget) {
+// The family image of `hex` run on a core of `kind` for `budget` instructions.
+void RunImage(devsim::QxCore& core, const fs::path& hex, isa::Core kind, uint32_t words, uint64_t budget) {
     auto image = ReadIntelHexFile(hex);
     ASSERT_TRUE(image.ok()) << image.message();
-    core.Configure(isa::Core::k14, words);
+    core.Configure(kind, words);
     for (const auto& [start, bytes] : image->segments())
         for (size_t i = 0; i + 1 < bytes.size(); i += 2)
             core.WriteProgramWord(static_cast<uint32_t>((start + i) / 2), static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
@@ -185,7 +185,7 @@ TEST_F(QxccStandIn, SampleCompilesLinksAndRuns) {
     for (const char* name : {"_seed", "_samples", "_mean", "STK12", "WSAVE"}) EXPECT_LT(symbols.at(name), 0x80u) << name;
 
     devsim::QxCore core;
-    RunImage(core, dir_ / "output/OldC.hex", 2048, 400000);
+    RunImage(core, dir_ / "output/OldC.hex", isa::Core::k14, 2048, 400000);
     auto byte = [&](const char* name, unsigned k = 0) { return core.PeekData(symbols.at(name) + k); };
     auto word = [&](const char* name) { return static_cast<unsigned>(byte(name) | byte(name, 1) << 8); };
     const unsigned char weights[8] = {3, 5, 7, 11, 13, 17, 19, 23};
@@ -207,11 +207,6 @@ TEST_F(QxccStandIn, ComputeProgramAgreesWithGpsim) {
     if (!test::GpsimAvailable()) GTEST_SKIP() << "gpsim or gpasm is not installed";
     const fs::path source = fs::path(QX_TEST_DIR) / "qxcc" / "compute.c";
     fs::copy_file(source, dir_ / "compute.c");
-    ASSERT_EQ(Compile("compute.c"), 0) << ReadAll(dir_ / "obj/compute.err");
-    ASSERT_EQ(Link("obj\\compute.o"), 0) << ReadAll(dir_ / "obj/Build.out");
-    auto family = MapSymbols(ReadAll(dir_ / "output/OldC.map"));
-    devsim::QxCore core;
-    RunImage(core, dir_ / "output/OldC.hex", 2048, 300000);
 
     // The referee: SDCC's own PIC14 output assembled and linked by gputils with SDCC's library.
     const fs::path ref = dir_ / "ref";
@@ -243,12 +238,27 @@ TEST_F(QxccStandIn, ComputeProgramAgreesWithGpsim) {
         {"_product", 2},  {"_quotient", 2}, {"_remainder16", 2}, {"_sproduct", 2}, {"_squotient", 2},
         {"_sremainder", 2}, {"_tablesum", 1}, {"_charquot", 1},  {"_charmod", 1},   {"_lproduct", 4},
         {"_lquotient", 4}, {"_seed", 2},     {"_offset", 2},     {"_finished", 2}};
-    for (const auto& [name, size] : results) {
-        ASSERT_TRUE(family.count(name) && pic.count(name)) << name;
-        for (unsigned k = 0; k < size; ++k)
-            EXPECT_EQ(core.PeekData(family.at(name) + k), gpsim.ram[pic.at(name) + k]) << name << " byte " << k;
+    // Every chip the run-time library is built for, on both family cores.
+    const struct {
+        const char* device;
+        isa::Core core;
+        uint32_t words;
+    } chips[] = {{"Q6F514", isa::Core::k14, 2048}, {"QX1A14", isa::Core::k14, 1024},
+                 {"QX2E16", isa::Core::k16, 4096}, {"QX8K16", isa::Core::k16, 16384}};
+    for (const auto& chip : chips) {
+        SCOPED_TRACE(chip.device);
+        ASSERT_EQ(Compile("compute.c", chip.device), 0) << ReadAll(dir_ / "obj/compute.err");
+        ASSERT_EQ(Link("obj\\compute.o", chip.device), 0) << ReadAll(dir_ / "obj/Build.out");
+        auto family = MapSymbols(ReadAll(dir_ / "output/OldC.map"));
+        devsim::QxCore core;
+        RunImage(core, dir_ / "output/OldC.hex", chip.core, chip.words, 300000);
+        for (const auto& [name, size] : results) {
+            ASSERT_TRUE(family.count(name) && pic.count(name)) << name;
+            for (unsigned k = 0; k < size; ++k)
+                EXPECT_EQ(core.PeekData(family.at(name) + k), gpsim.ram[pic.at(name) + k]) << name << " byte " << k;
+        }
+        EXPECT_EQ(core.PeekData(family.at("_finished")), 0xA5);
     }
-    EXPECT_EQ(core.PeekData(family.at("_finished")), 0xA5);
 }
 
 // Refused input: a compiler message with "error" that the build counts, a non-zero status and

@@ -140,7 +140,8 @@ protected:
     fs::path dir_;
 };
 
-// The family image of `hex` run on a core of `kind` for `budget` instructions.
+// The family image of `hex` run on a core of `kind` for `budget` instructions, from RAM that
+// is not zero.
 void RunImage(devsim::QxCore& core, const fs::path& hex, isa::Core kind, uint32_t words, uint64_t budget) {
     auto image = ReadIntelHexFile(hex);
     ASSERT_TRUE(image.ok()) << image.message();
@@ -148,6 +149,8 @@ void RunImage(devsim::QxCore& core, const fs::path& hex, isa::Core kind, uint32_
     for (const auto& [start, bytes] : image->segments())
         for (size_t i = 0; i + 1 < bytes.size(); i += 2)
             core.WriteProgramWord(static_cast<uint32_t>((start + i) / 2), static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
+    // RAM holds junk at power-up: the start-up code must clear what C expects to be zero.
+    for (uint32_t a = 0x20; a < 0x80; ++a) core.PokeData(a, 0x5A);
     core.Reset();
     uint64_t executed = 0;
     core.Run(budget, -1, executed);
@@ -198,7 +201,8 @@ TEST_F(QxccStandIn, SampleCompilesLinksAndRuns) {
     EXPECT_EQ(byte("_remainder"), product % 9u);
     EXPECT_EQ(static_cast<int16_t>(word("_mean")), (-300 + 150 + 420 - 75) / 4);
     EXPECT_GT(byte("_ticks"), 5) << "the timer interrupt counts";
-    EXPECT_EQ(core.PeekData(0x0C), byte("_ticks")) << "main shows the ticks on port A";
+    // main shows the ticks on port A (one tick behind when the run stops between the two).
+    EXPECT_LE(static_cast<unsigned>(byte("_ticks") - core.PeekData(0x0C)), 1u) << "port A";
 }
 
 // The same C on a PIC16F887 (SDCC + gputils, run in gpsim) and on the family core (the stand-in,

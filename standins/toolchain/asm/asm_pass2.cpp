@@ -63,6 +63,7 @@ std::optional<int64_t> AsmState::Known(const std::string& name, int depth) {
         case ObjSymbol::kLabel: {
             const ObjSection& sec = obj_.sections[static_cast<size_t>(s.section)];
             if (!sec.absolute) return std::nullopt;
+            if (sec.IsData()) return int64_t{sec.start} + s.value;  // a data address
             return (int64_t{sec.start} + s.value) * isa::AddressScale(core_);
         }
         case ObjSymbol::kConstant: {

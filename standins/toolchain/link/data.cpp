@@ -1,6 +1,8 @@
 // Data placement and the generated __cinit routine of the family linker.
 #include "standins/toolchain/link/data.h"
 
+#include <algorithm>
+
 #include "standins/toolchain/support/messages.h"
 
 namespace qx::tc {
@@ -10,7 +12,33 @@ constexpr uint32_t kBsr = 0x05;  // the core register BSR
 
 struct Used {
     uint32_t start, end;  // inclusive data addresses
+    const Module* module;
 };
+
+// Sections at fixed data addresses: inside one DATABANK range (protected ones too), apart
+// from each other.
+void PlaceAbsoluteData(LinkState& st, std::vector<Used>& used, Diagnostics& diag) {
+    for (auto& m : st.modules) {
+        for (size_t s = 0; s < m->obj.sections.size(); ++s) {
+            const ObjSection& sec = m->obj.sections[s];
+            if (!sec.IsData() || !sec.absolute || sec.size == 0) continue;
+            const uint32_t end = sec.start + sec.size - 1;
+            m->base[s] = sec.start;
+            if (std::none_of(st.script.data.begin(), st.script.data.end(),
+                             [&](const ScriptRange& r) { return sec.start >= r.start && end <= r.end; }))
+                diag.Error(m->path, 0, msg::kOutsideScript,
+                           "data section '" + sec.name + "' at " + Hex(sec.start) + "-" + Hex(end) +
+                               " lies outside the DATABANK ranges of the linker script");
+            for (const Used& u : used) {
+                if (u.start <= end && sec.start <= u.end)
+                    diag.Error(m->path, 0, msg::kOverlap,
+                               "data section '" + sec.name + "' at " + Hex(sec.start) + " overlaps data of " +
+                                   u.module->path);
+            }
+            used.push_back({sec.start, end, m.get()});
+        }
+    }
+}
 
 ObjItem MakeInsn(isa::Insn insn, std::vector<Expr> operands) {
     ObjItem it;
@@ -70,14 +98,15 @@ void AddCinitModule(LinkState& st) {
 
 void PlaceData(LinkState& st, Diagnostics& diag) {
     std::vector<Used> used;
+    for (auto& m : st.modules) m->base.assign(m->obj.sections.size(), 0);
+    PlaceAbsoluteData(st, used, diag);
     for (auto& m : st.modules) {
-        m->base.assign(m->obj.sections.size(), 0);
         for (size_t s = 0; s < m->obj.sections.size(); ++s) {
             const ObjSection& sec = m->obj.sections[s];
-            if (!sec.IsData() || sec.size == 0) continue;
+            if (!sec.IsData() || sec.absolute || sec.size == 0) continue;
             if (auto at = FirstFit(st.script.data, sec.size, used)) {
                 m->base[s] = *at;
-                used.push_back({*at, *at + sec.size - 1});
+                used.push_back({*at, *at + sec.size - 1, m.get()});
                 continue;
             }
             diag.Error(m->path, 0, msg::kOutsideScript,

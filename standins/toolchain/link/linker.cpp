@@ -19,12 +19,6 @@ struct Library {
     std::vector<bool> taken;
 };
 
-std::string Hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%X", v);
-    return b;
-}
-
 std::optional<fs::path> LocateInput(const std::string& name, const LinkOptions& opt) {
     if (auto f = FindFile(name)) return f;
     for (const std::string& dir : opt.lib_dirs) {
@@ -214,6 +208,12 @@ void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
 }
 
 }  // namespace
+
+std::string Hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%X", v);
+    return b;
+}
 
 std::string CoreName(int core) {
     return core == 18 ? std::string("PIC18-like core") : std::to_string(core) + "-bit core";

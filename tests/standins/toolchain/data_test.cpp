@@ -9,6 +9,7 @@
 
 #include "common/hex/intel_hex.h"
 #include "ide/debuginfo/oldc_reader.h"
+#include "standins/devices/core/p18_core.h"
 #include "standins/devices/core/qx_core.h"
 #include "standins/toolchain/isa/isa.h"
 #include "standins/toolchain/objfile/object.h"
@@ -197,6 +198,7 @@ TEST(DataLink, CinitPutsInitialValuesIntoRam) {
         {"QX2E16", isa::Core::k16, 4096, ""},
         {"Q6F514", isa::Core::k14, 2048, "fill UDATA\npad RES 0x60\n"},
         {"QX8K16", isa::Core::k16, 16384, "fill UDATA\npad RES 0xE0\nfill2 UDATA\npad1 RES 0xF4\n"},
+        {"QX8P18", isa::Core::k18, 8192, "fill UDATA\npad RES 0x100\n"},  // bank 1, outside the access bank
     };
     for (const CinitCase& c : cases) {
         SCOPED_TRACE(c.device);
@@ -214,8 +216,19 @@ TEST(DataLink, CinitPutsInitialValuesIntoRam) {
         ASSERT_TRUE(table && msg && low_of && stop && cinit);
         auto image = ReadIntelHexFile(p.dir() / "output/P.hex");
         ASSERT_TRUE(image.ok());
-        devsim::QxCore core;
-        core.Configure(c.core, c.words);
+        std::unique_ptr<devsim::SimCore> sim;
+        uint32_t bsr = devsim::QxCore::BSR;
+        if (c.core == isa::Core::k18) {
+            auto p18 = std::make_unique<devsim::P18Core>();
+            p18->Configure(c.words);
+            sim = std::move(p18);
+            bsr = 0xFE0;
+        } else {
+            auto qx = std::make_unique<devsim::QxCore>();
+            qx->Configure(c.core, c.words);
+            sim = std::move(qx);
+        }
+        devsim::SimCore& core = *sim;
         for (uint32_t w = 0; w < c.words; ++w)
             if (image->Has(2 * w)) core.WriteProgramWord(w, static_cast<uint16_t>(image->ByteAt(2 * w) | image->ByteAt(2 * w + 1) << 8));
         core.SetBreakpoint(*stop, true);
@@ -224,9 +237,9 @@ TEST(DataLink, CinitPutsInitialValuesIntoRam) {
         const std::vector<uint8_t> expected = {0x11, 0xFE, 0xFE, 'H', 'i'};
         for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(core.PeekData(*table + i), expected[i]) << i;
         EXPECT_EQ(core.PeekData(*low_of), *msg & 0xFF);
-        EXPECT_EQ(core.PeekData(devsim::QxCore::BSR), 0);
+        EXPECT_EQ(core.PeekData(bsr), 0);
         if (c.filler[0]) {
-            EXPECT_GE(*table, c.core == isa::Core::k14 ? 0x80u : 0x200u);
+            EXPECT_GE(*table, c.core == isa::Core::k14 ? 0x80u : c.core == isa::Core::k18 ? 0x100u : 0x200u);
         }
     }
 }

@@ -45,11 +45,6 @@ std::string_view Unquote(std::string_view s) {
     return s;
 }
 
-bool ValidName(std::string_view name) {
-    if (name.empty() || !IsIdentStart(name[0])) return false;
-    return std::all_of(name.begin(), name.end(), IsIdentChar);
-}
-
 }  // namespace
 
 AsmState::AsmState(const AsmOptions& options, Diagnostics& diag)
@@ -145,7 +140,7 @@ bool AsmState::Conditional(const Statement& st, uint32_t file, uint32_t line) {
 }
 
 void AsmState::DefineLabel(const std::string& name, uint32_t file, uint32_t line) {
-    if (!ValidName(name)) return Error(file, line, msg::kSyntax, "bad label '" + name + "'");
+    if (!ValidSymbolName(name)) return Error(file, line, msg::kSyntax, "bad label '" + name + "'");
     if (symbols_.count(name)) return Error(file, line, msg::kDuplicate, "duplicate symbol '" + name + "'");
     ObjSymbol s;
     s.kind = ObjSymbol::kLabel;
@@ -158,7 +153,7 @@ void AsmState::DefineLabel(const std::string& name, uint32_t file, uint32_t line
 
 void AsmState::DefineConstant(const std::string& name, std::string_view text, bool redefinable,
                               uint32_t file, uint32_t line) {
-    if (!ValidName(name)) return Error(file, line, msg::kSyntax, "bad symbol name '" + name + "'");
+    if (!ValidSymbolName(name)) return Error(file, line, msg::kSyntax, "bad symbol name '" + name + "'");
     auto expr = ParseExpression(text, radix_);
     if (!expr) return Error(file, line, msg::kSyntax, expr.message());
     ObjSymbol s;
@@ -209,54 +204,10 @@ void AsmState::Directive(const Statement& st, uint32_t file, uint32_t line, int 
     Setting(st, file, line);
 }
 
-// ORG a: a new absolute code section from a.
-void AsmState::Org(std::string_view operand, uint32_t file, uint32_t line) {
-    auto v = EvalNow(operand, file, line);
-    if (!v) return;
-    const int64_t scale = isa::AddressScale(core_);
-    if (*v < 0 || *v > 0xFFFFF * scale) return Error(file, line, msg::kRange, "ORG address out of range");
-    if (*v % scale) return Error(file, line, msg::kRange, "ORG address must be even on this core");
-    ObjSection sec;
-    sec.absolute = true;
-    sec.start = static_cast<uint32_t>(*v / scale);
-    obj_.sections.push_back(std::move(sec));
-    offsets_.push_back(0);
-    section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
-}
-
-// [name] CODE [address] (with an address it is ORG), [name] UDATA / UDATA_SHR / IDATA: the
-// label names the section. Data sections of the same kind and name are one section.
-void AsmState::SectionDirective(const Statement& st, uint32_t file, uint32_t line) {
-    if (st.op == "CODE") {
-        if (!Trim(st.operands).empty()) return Org(st.operands, file, line);
-        section_ = 0;
-        return;
-    }
-    if (!Trim(st.operands).empty())
-        return Error(file, line, msg::kOperandCount, st.op + " takes no address (data is placed by the linker)");
-    if (!st.label.empty() && !ValidName(st.label))
-        return Error(file, line, msg::kSyntax, "bad section name '" + st.label + "'");
-    const ObjSection::Kind kind = st.op == "IDATA" ? ObjSection::kIData : ObjSection::kUData;
-    std::string name = st.label;
-    if (name.empty()) name = st.op == "IDATA" ? ".idata" : st.op == "UDATA" ? ".udata" : ".udata_shr";
-    for (size_t i = 0; i < obj_.sections.size(); ++i) {
-        if (obj_.sections[i].kind == kind && obj_.sections[i].name == name) {
-            section_ = static_cast<uint32_t>(i);
-            return;
-        }
-    }
-    ObjSection sec;
-    sec.kind = kind;
-    sec.name = std::move(name);
-    obj_.sections.push_back(std::move(sec));
-    offsets_.push_back(0);
-    section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
-}
-
 // GLOBAL and EXTERN lists.
 void AsmState::Linkage(const Statement& st, uint32_t file, uint32_t line) {
     for (const std::string& name : SplitOperands(st.operands)) {
-        if (!ValidName(name)) {
+        if (!ValidSymbolName(name)) {
             Error(file, line, msg::kSyntax, "bad symbol name '" + name + "'");
         } else if (st.op == "GLOBAL") {
             globals_.push_back({name, {file, line}});
@@ -370,36 +321,6 @@ void AsmState::Instruction(const Statement& st, uint32_t file, uint32_t line) {
     p.offset = offsets_[section_];
     p.words = p.row->words;
     p.args = SplitOperands(st.operands);
-    offsets_[section_] += p.words;
-    pending_.push_back(std::move(p));
-}
-
-void AsmState::Data(PendingStmt::Kind kind, const Statement& st, uint32_t file, uint32_t line) {
-    PendingStmt p;
-    p.kind = kind;
-    p.line_index = static_cast<uint32_t>(obj_.lines.size() - 1);
-    p.file = file;
-    p.line = line;
-    p.section = section_;
-    p.offset = offsets_[section_];
-    p.args = SplitOperands(st.operands);
-    if (p.args.empty()) return Error(file, line, msg::kOperandCount, st.op + " needs a value");
-    const ObjSection::Kind in = obj_.sections[section_].kind;
-    if (in == ObjSection::kUData && kind != PendingStmt::kReserve)
-        return Error(file, line, msg::kSyntax, st.op + " in a UDATA section: it holds no initial values (RES, or IDATA)");
-    if (in == ObjSection::kIData && kind == PendingStmt::kWord)
-        return Error(file, line, msg::kSyntax, "DW in an IDATA section: initial values are bytes (DB)");
-    if (kind == PendingStmt::kReserve) {
-        auto n = EvalNow(p.args[0], file, line);
-        if (!n) return;
-        if (*n < 0 || *n > 0x10000) return Error(file, line, msg::kRange, "RES count out of range");
-        p.words = static_cast<uint32_t>(*n);
-    } else {
-        for (const std::string& a : p.args) {
-            const bool str = a.size() >= 2 && a.front() == '"' && a.back() == '"';
-            p.words += str ? static_cast<uint32_t>(a.size() - 2) : 1;
-        }
-    }
     offsets_[section_] += p.words;
     pending_.push_back(std::move(p));
 }

@@ -10,13 +10,37 @@ namespace {
 
 constexpr uint32_t kBsr = 0x05;  // the core register BSR
 
-Expr Number(int64_t v) { return Expr{{ExprToken::kNumber, v, {}}}; }
-
 struct Used {
     uint32_t start, end;  // inclusive data addresses
+    const Module* module;
 };
 
-ObjItem Insn(isa::Insn insn, std::vector<Expr> operands) {
+// Sections at fixed data addresses: inside one DATABANK range (protected ones too), apart
+// from each other.
+void PlaceAbsoluteData(LinkState& st, std::vector<Used>& used, Diagnostics& diag) {
+    for (auto& m : st.modules) {
+        for (size_t s = 0; s < m->obj.sections.size(); ++s) {
+            const ObjSection& sec = m->obj.sections[s];
+            if (!sec.IsData() || !sec.absolute || sec.size == 0) continue;
+            const uint32_t end = sec.start + sec.size - 1;
+            m->base[s] = sec.start;
+            if (std::none_of(st.script.data.begin(), st.script.data.end(),
+                             [&](const ScriptRange& r) { return sec.start >= r.start && end <= r.end; }))
+                diag.Error(m->path, 0, msg::kOutsideScript,
+                           "data section '" + sec.name + "' at " + Hex(sec.start) + "-" + Hex(end) +
+                               " lies outside the DATABANK ranges of the linker script");
+            for (const Used& u : used) {
+                if (u.start <= end && sec.start <= u.end)
+                    diag.Error(m->path, 0, msg::kOverlap,
+                               "data section '" + sec.name + "' at " + Hex(sec.start) + " overlaps data of " +
+                                   u.module->path);
+            }
+            used.push_back({sec.start, end, m.get()});
+        }
+    }
+}
+
+ObjItem MakeInsn(isa::Insn insn, std::vector<Expr> operands) {
     ObjItem it;
     it.insn = insn;
     it.operands = std::move(operands);
@@ -31,39 +55,33 @@ void StoreByte(int core, uint32_t at, int64_t& bank, std::vector<ObjItem>& items
     if (core == 18) {
         const bool access = at < 0x60 || at >= 0xF60;
         if (!access && bank != at >> 8) {
-            items.push_back(Insn(I::kBankbsr, {Number(at >> 8)}));
+            items.push_back(MakeInsn(I::kBankbsr, {NumberExpr(at >> 8)}));
             bank = at >> 8;
         }
         values.push_back(items.size());
-        items.push_back(Insn(I::kMovia, {Number(0)}));
-        items.push_back(Insn(I::kMovar, {Number(at), Number(access ? 0 : 1)}));
+        items.push_back(MakeInsn(I::kMovia, {NumberExpr(0)}));
+        items.push_back(MakeInsn(I::kMovar, {NumberExpr(at), NumberExpr(access ? 0 : 1)}));
         return;
     }
     const uint32_t fbits = core == 14 ? 7 : 8;
     const int64_t want = at >> fbits;
     if (bank != want) {
         if (want <= 1) {
-            items.push_back(Insn(want == 0 ? I::kBankbsr0 : I::kBankbsr1, {}));
+            items.push_back(MakeInsn(want == 0 ? I::kBankbsr0 : I::kBankbsr1, {}));
         } else {
-            items.push_back(Insn(I::kMovia, {Number(want)}));
-            items.push_back(Insn(I::kMovar, {Number(kBsr)}));
+            items.push_back(MakeInsn(I::kMovia, {NumberExpr(want)}));
+            items.push_back(MakeInsn(I::kMovar, {NumberExpr(kBsr)}));
         }
         bank = want;
     }
     values.push_back(items.size());
-    items.push_back(Insn(I::kMovia, {Number(0)}));
-    items.push_back(Insn(I::kMovar, {Number(at & ((1u << fbits) - 1))}));
+    items.push_back(MakeInsn(I::kMovia, {NumberExpr(0)}));
+    items.push_back(MakeInsn(I::kMovar, {NumberExpr(at & ((1u << fbits) - 1))}));
 }
 
 }  // namespace
 
 void AddCinitModule(LinkState& st) {
-    if (st.globals.count(kCinitName)) return;
-    const bool wanted = std::any_of(st.modules.begin(), st.modules.end(), [](const auto& m) {
-        const ObjSymbol* s = m->symbols->Find(kCinitName);
-        return s && s->kind == ObjSymbol::kExtern;
-    });
-    if (!wanted) return;
     ObjectFile obj;
     obj.core = st.core();
     obj.sections.emplace_back();
@@ -80,32 +98,20 @@ void AddCinitModule(LinkState& st) {
 
 void PlaceData(LinkState& st, Diagnostics& diag) {
     std::vector<Used> used;
+    for (auto& m : st.modules) m->base.assign(m->obj.sections.size(), 0);
+    PlaceAbsoluteData(st, used, diag);
     for (auto& m : st.modules) {
-        m->base.assign(m->obj.sections.size(), 0);
         for (size_t s = 0; s < m->obj.sections.size(); ++s) {
             const ObjSection& sec = m->obj.sections[s];
-            if (!sec.IsData() || sec.size == 0) continue;
-            bool placed = false;
-            for (const ScriptRange& r : st.script.data) {
-                if (r.is_protected) continue;
-                for (uint32_t at = r.start; !placed && uint64_t{at} + sec.size - 1 <= r.end;) {
-                    auto clash = std::find_if(used.begin(), used.end(), [&](const Used& u) {
-                        return u.start <= at + sec.size - 1 && at <= u.end;
-                    });
-                    if (clash == used.end()) {
-                        m->base[s] = at;
-                        used.push_back({at, at + sec.size - 1});
-                        placed = true;
-                    } else {
-                        at = clash->end + 1;
-                    }
-                }
-                if (placed) break;
+            if (!sec.IsData() || sec.absolute || sec.size == 0) continue;
+            if (auto at = FirstFit(st.script.data, sec.size, used)) {
+                m->base[s] = *at;
+                used.push_back({*at, *at + sec.size - 1, m.get()});
+                continue;
             }
-            if (!placed)
-                diag.Error(m->path, 0, msg::kOutsideScript,
-                           "no room for " + std::to_string(sec.size) + " bytes of data section '" + sec.name +
-                               "' in the DATABANK ranges of the linker script");
+            diag.Error(m->path, 0, msg::kOutsideScript,
+                       "no room for " + std::to_string(sec.size) + " bytes of data section '" + sec.name +
+                           "' in the DATABANK ranges of the linker script");
         }
     }
 }
@@ -122,10 +128,10 @@ void BuildCinit(LinkState& st) {
         }
     }
     if (bank > 0) {  // the caller finds bank 0 selected again
-        if (st.core() == 18) items.push_back(Insn(isa::Insn::kBankbsr, {Number(0)}));
-        else items.push_back(Insn(isa::Insn::kBankbsr0, {}));
+        if (st.core() == 18) items.push_back(MakeInsn(isa::Insn::kBankbsr, {NumberExpr(0)}));
+        else items.push_back(MakeInsn(isa::Insn::kBankbsr0, {}));
     }
-    items.push_back(Insn(isa::Insn::kReturn, {}));
+    items.push_back(MakeInsn(isa::Insn::kReturn, {}));
     ObjectFile& obj = st.modules[st.cinit]->obj;
     uint32_t offset = 0;
     for (ObjItem& it : items) {
@@ -154,7 +160,7 @@ void FillCinitValues(LinkState& st, Diagnostics& diag) {
                            v ? "initial value " + std::to_string(*v) + " does not fit a byte" : v.message());
                 continue;
             }
-            store.operands = {Number(*v & 0xFF)};
+            store.operands = {NumberExpr(*v & 0xFF)};
         }
     }
 }

@@ -9,8 +9,8 @@ namespace qx::tc {
 // The name of the generated initialisation routine.
 inline constexpr const char* kCinitName = "__cinit";
 
-// Adds the module of `__cinit` (a global label, code filled in by BuildCinit) when some module
-// names it as EXTERN and none defines it. Call after the library search.
+// Adds the module of `__cinit` (a global label, code filled in by BuildCinit). The linker calls
+// it after the library search when some module names `__cinit` as EXTERN and none defines it.
 void AddCinitModule(LinkState& st);
 
 // Places every data section first fit into the unprotected DATABANK ranges, never across two

@@ -19,12 +19,6 @@ struct Library {
     std::vector<bool> taken;
 };
 
-std::string Hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%X", v);
-    return b;
-}
-
 std::optional<fs::path> LocateInput(const std::string& name, const LinkOptions& opt) {
     if (auto f = FindFile(name)) return f;
     for (const std::string& dir : opt.lib_dirs) {
@@ -179,26 +173,13 @@ void PlaceSections(LinkState& st, Diagnostics& diag) {
     for (auto& m : st.modules) {
         const uint32_t size = m->obj.sections[0].size;
         if (size == 0) continue;
-        bool placed = false;
-        for (const ScriptRange& r : st.script.code) {
-            if (r.is_protected) continue;
-            for (uint32_t at = r.start; !placed && at + size - 1 <= r.end;) {
-                auto clash = std::find_if(used.begin(), used.end(), [&](const Span& u) {
-                    return u.start <= at + size - 1 && at <= u.end;
-                });
-                if (clash == used.end()) {
-                    m->base[0] = at;
-                    used.push_back({at, at + size - 1, m.get()});
-                    placed = true;
-                } else {
-                    at = clash->end + 1;
-                }
-            }
-            if (placed) break;
-        }
-        if (!placed)
+        if (auto at = FirstFit(st.script.code, size, used)) {
+            m->base[0] = *at;
+            used.push_back({*at, *at + size - 1, m.get()});
+        } else {
             diag.Error(m->path, 0, msg::kOutsideScript,
                        "no room for " + std::to_string(size) + " words of relocatable code");
+        }
     }
 }
 
@@ -228,6 +209,12 @@ void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
 
 }  // namespace
 
+std::string Hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%X", v);
+    return b;
+}
+
 std::string CoreName(int core) {
     return core == 18 ? std::string("PIC18-like core") : std::to_string(core) + "-bit core";
 }
@@ -256,7 +243,7 @@ bool Link(const LinkOptions& opt, LinkState& st, Diagnostics& diag) {
     }
     EnterGlobals(st, 0, diag);
     SearchLibraries(st, libs, diag);
-    AddCinitModule(st);
+    if (Needed(st, kCinitName)) AddCinitModule(st);
     CheckUnresolved(st, diag);
     for (const auto& m : st.modules) {
         if (m->obj.core != 0 && m->obj.core != st.core())

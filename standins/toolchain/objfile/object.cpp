@@ -171,15 +171,17 @@ bool ParseRecord(const std::vector<std::string_view>& f, ObjectFile& obj) {
         obj.files.push_back(UnescapeField(f[1]));
         return true;
     }
-    if (tag == "SECTION" && (f.size() == 4 || f.size() == 5)) {
+    if (tag == "SECTION" && f.size() >= 4 && f.size() <= 6) {
         ObjSection sec;
         if (f[1] == "UDATA") sec.kind = ObjSection::kUData;
         else if (f[1] == "IDATA") sec.kind = ObjSection::kIData;
         else if (f[1] != "REL" && f[1] != "ABS") return false;
         if (!r.Num(2, 0, 0xFFFFF, a) || !r.Num(3, 0, 0x100000, b)) return false;
-        if (sec.IsData() != (f.size() == 5) || (sec.IsData() && (a != 0 || obj.sections.empty())))
-            return false;  // data sections are named and relocatable; section 0 is code
-        sec.absolute = f[1] == "ABS";
+        // Data sections are named, absolute ("ABS" after the name) or at 0; section 0 is code.
+        sec.absolute = f[1] == "ABS" || (f.size() == 6 && f[5] == "ABS");
+        if (sec.IsData() != (f.size() >= 5) || (f.size() == 6 && f[5] != "ABS") ||
+            (sec.IsData() && ((!sec.absolute && a != 0) || a > 0xFFF || obj.sections.empty())))
+            return false;
         sec.start = static_cast<uint32_t>(a);
         sec.size = static_cast<uint32_t>(b);
         if (sec.IsData()) sec.name = UnescapeField(f[4]);
@@ -233,9 +235,9 @@ std::string SerializeObject(const ObjectFile& obj) {
     for (const std::string& f : obj.files) out += "FILE " + EscapeField(f) + "\n";
     for (const ObjSection& s : obj.sections) {
         static const char* const kKinds[] = {"REL ", "UDATA ", "IDATA "};
-        out += "SECTION " + std::string(s.absolute ? "ABS " : kKinds[s.kind]) + std::to_string(s.start) +
+        out += "SECTION " + std::string(s.absolute && !s.IsData() ? "ABS " : kKinds[s.kind]) + std::to_string(s.start) +
                " " + std::to_string(s.size);
-        if (s.IsData()) out += " " + EscapeField(s.name.empty() ? std::string("-") : s.name);
+        if (s.IsData()) out += " " + EscapeField(s.name.empty() ? std::string("-") : s.name) + (s.absolute ? " ABS" : "");
         out += "\n";
     }
     for (const ObjSymbol& s : obj.symbols) {

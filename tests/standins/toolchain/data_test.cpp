@@ -9,6 +9,7 @@
 
 #include "common/hex/intel_hex.h"
 #include "ide/debuginfo/oldc_reader.h"
+#include "standins/devices/core/p18_core.h"
 #include "standins/devices/core/qx_core.h"
 #include "standins/toolchain/isa/isa.h"
 #include "standins/toolchain/objfile/object.h"
@@ -84,7 +85,7 @@ TEST(DataObjects, SectionsSymbolsAndInitialValuesRoundTrip) {
           "vars UDATA\ncounter RES 2\nflag RES 1\n"
           "  IDATA\ntext DB 7,\"ok\"\n"
           "STARTUP CODE 0x10\n  BANKBSR0 counter\n  MOVAR counter\n  MOVAR flag\n"
-          "code_m CODE\n  BANKBSR1 text\n  RETURN\n");
+          "code_m CODE\n  BANKBSR1 text\n  RETURN\nshare UDATA_SHR 0x70\nsaved RES 1\n  CODE\n  MOVIA saved\n");
     ToolRun r = RunTool("qxasm.dll", AsmArgs("QX2E16", "m", "m.asm"), tmp.path());
     ASSERT_EQ(r.output, "");
     const std::string text = *ReadFileBytes(tmp.path() / "obj/m.o");
@@ -97,14 +98,19 @@ TEST(DataObjects, SectionsSymbolsAndInitialValuesRoundTrip) {
     EXPECT_EQ(symbols["counter"], std::make_pair(std::string("vars"), int64_t{0}));
     EXPECT_EQ(symbols["flag"], std::make_pair(std::string("vars"), int64_t{2}));
     EXPECT_EQ(symbols["text"], std::make_pair(std::string(".idata"), int64_t{0}));
-    ASSERT_EQ(obj->sections.size(), 4u);  // relocatable code, vars, .idata, code at 0x10
+    ASSERT_EQ(obj->sections.size(), 5u);  // relocatable code, vars, .idata, code at 0x10, share
+    EXPECT_TRUE(obj->sections[4].absolute);
+    EXPECT_EQ(obj->sections[4].start, 0x70u);
+    EXPECT_EQ(obj->sections[4].kind, tc::ObjSection::kUData);
+    EXPECT_NE(text.find("SECTION UDATA 112 1 share ABS\n"), std::string::npos);
+    EXPECT_NE(text.find("ITEM I MOVIA 0 2 1 0 17 1 #112\n"), std::string::npos) << text;  // its address is known
     EXPECT_EQ(obj->sections[1].kind, tc::ObjSection::kUData);
     EXPECT_EQ(obj->sections[1].size, 3u);
     EXPECT_EQ(obj->sections[2].kind, tc::ObjSection::kIData);
     EXPECT_EQ(obj->sections[2].size, 3u);
     EXPECT_TRUE(obj->sections[3].absolute);
     EXPECT_EQ(obj->sections[3].start, 0x10u);
-    EXPECT_EQ(obj->sections[0].size, 2u);  // BANKBSR1 with its operand is one word
+    EXPECT_EQ(obj->sections[0].size, 3u);  // BANKBSR1 with its operand is one word
 
     // Damaged data records are refused as a whole.
     const char* damaged[] = {
@@ -122,15 +128,15 @@ struct SharingCase {
     uint32_t fbits;  // width of the register field
 };
 
-// Two modules, each with its own data and one GLOBAL symbol shared through EXTERN: every
-// section lies inside one DATABANK, none overlaps another, and the EXTERN operand encodes the
-// defining module's address.
+// Two modules, each with its own data and one GLOBAL symbol shared through EXTERN, and a
+// section at a fixed address: every section lies inside one DATABANK, none overlaps another,
+// and the EXTERN operand encodes the defining module's address.
 TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
     for (const SharingCase& c : {SharingCase{"Q6F514", 7}, SharingCase{"QX2E16", 8}, SharingCase{"QX8K16", 8}}) {
         SCOPED_TRACE(c.device);
         DataProject p(c.device);
         ASSERT_EQ(p.Assemble({{"a", "  GLOBAL shared\n  UDATA\nshared RES 2\nmine RES 5\n"
-                                    "  ORG 0\n  NOP\n"},
+                                    "  ORG 0\n  NOP\nsharebank UDATA_SHR 0x21\nPSAVE RES 2\n"},
                               {"b", "  EXTERN shared\n  UDATA\ntheirs RES 4\n"
                                     "  CODE\nuse: MOVAR shared\n  MOVAR shared+1\n  MOVAR theirs\n  RETURN\n"}}),
                   "");
@@ -139,7 +145,8 @@ TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
         debuginfo::OldCMap map(p.Read("output/P.map"), {});
         const auto shared = map.Find("shared"), mine = map.Find("mine"), theirs = map.Find("theirs"), use = map.Find("use");
         ASSERT_TRUE(shared && mine && theirs && use);
-        const std::vector<std::pair<uint32_t, uint32_t>> spans = {{*shared, 7}, {*theirs, 4}};  // a's section, b's
+        ASSERT_EQ(map.Find("PSAVE"), 0x21u);
+        const std::vector<std::pair<uint32_t, uint32_t>> spans = {{*shared, 7}, {*theirs, 4}, {0x21, 2}};
         EXPECT_EQ(*mine, *shared + 2);
         const auto banks = DataBanks(c.device);
         for (const auto& [start, size] : spans) {
@@ -147,7 +154,12 @@ TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
                                     [&](const Bank& b) { return start >= b.start && start + size - 1 <= b.end; }))
                 << std::hex << start;
         }
-        EXPECT_TRUE(*shared + 7 <= *theirs || *theirs + 4 <= *shared);
+        for (size_t i = 0; i < spans.size(); ++i) {
+            for (size_t k = i + 1; k < spans.size(); ++k)
+                EXPECT_TRUE(spans[i].first + spans[i].second <= spans[k].first ||
+                            spans[k].first + spans[k].second <= spans[i].first)
+                    << i << " " << k;
+        }
         auto image = ReadIntelHexFile(p.dir() / "output/P.hex");
         ASSERT_TRUE(image.ok());
         const auto word = [&](uint32_t a) { return image->ByteAt(a * 2) | (image->ByteAt(a * 2 + 1) << 8); };
@@ -186,6 +198,7 @@ TEST(DataLink, CinitPutsInitialValuesIntoRam) {
         {"QX2E16", isa::Core::k16, 4096, ""},
         {"Q6F514", isa::Core::k14, 2048, "fill UDATA\npad RES 0x60\n"},
         {"QX8K16", isa::Core::k16, 16384, "fill UDATA\npad RES 0xE0\nfill2 UDATA\npad1 RES 0xF4\n"},
+        {"QX8P18", isa::Core::k18, 8192, "fill UDATA\npad RES 0x100\n"},  // bank 1, outside the access bank
     };
     for (const CinitCase& c : cases) {
         SCOPED_TRACE(c.device);
@@ -203,8 +216,19 @@ TEST(DataLink, CinitPutsInitialValuesIntoRam) {
         ASSERT_TRUE(table && msg && low_of && stop && cinit);
         auto image = ReadIntelHexFile(p.dir() / "output/P.hex");
         ASSERT_TRUE(image.ok());
-        devsim::QxCore core;
-        core.Configure(c.core, c.words);
+        std::unique_ptr<devsim::SimCore> sim;
+        uint32_t bsr = devsim::QxCore::BSR;
+        if (c.core == isa::Core::k18) {
+            auto p18 = std::make_unique<devsim::P18Core>();
+            p18->Configure(c.words);
+            sim = std::move(p18);
+            bsr = 0xFE0;
+        } else {
+            auto qx = std::make_unique<devsim::QxCore>();
+            qx->Configure(c.core, c.words);
+            sim = std::move(qx);
+        }
+        devsim::SimCore& core = *sim;
         for (uint32_t w = 0; w < c.words; ++w)
             if (image->Has(2 * w)) core.WriteProgramWord(w, static_cast<uint16_t>(image->ByteAt(2 * w) | image->ByteAt(2 * w + 1) << 8));
         core.SetBreakpoint(*stop, true);
@@ -213,9 +237,9 @@ TEST(DataLink, CinitPutsInitialValuesIntoRam) {
         const std::vector<uint8_t> expected = {0x11, 0xFE, 0xFE, 'H', 'i'};
         for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(core.PeekData(*table + i), expected[i]) << i;
         EXPECT_EQ(core.PeekData(*low_of), *msg & 0xFF);
-        EXPECT_EQ(core.PeekData(devsim::QxCore::BSR), 0);
+        EXPECT_EQ(core.PeekData(bsr), 0);
         if (c.filler[0]) {
-            EXPECT_GE(*table, c.core == isa::Core::k14 ? 0x80u : 0x200u);
+            EXPECT_GE(*table, c.core == isa::Core::k14 ? 0x80u : c.core == isa::Core::k18 ? 0x100u : 0x200u);
         }
     }
 }

@@ -120,12 +120,6 @@ Line Split(std::string_view raw) {
     return l;
 }
 
-std::vector<std::string> SplitNames(std::string_view s) {
-    std::vector<std::string> out;
-    for (const auto& id : Identifiers(s)) out.push_back(id);
-    return out;
-}
-
 enum class Section { None, Code, Data, Absolute, Shared };
 
 bool IsSectionDirective(const std::string& lower) {
@@ -208,7 +202,6 @@ private:
             FlushLabel();
             unsigned address = 0;
             section_ = SectionOf(l, op, address);
-            absAddress_ = address;
             if (section_ == Section::Shared || section_ == Section::Absolute) return;
             if (op == "code" && !l.operands.empty() && ParseNumber(l.operands, 16) == 4) {
                 // The PIC14 interrupt vector (word 4); the family core's is word 8. The handler
@@ -266,7 +259,7 @@ private:
 
     void RewriteLinkage(const std::string& op, const Line& l) {
         std::vector<std::string> keep, toExtern;
-        for (const auto& name : SplitNames(l.operands)) {
+        for (const auto& name : Identifiers(l.operands)) {
             if (absolute_.count(name)) continue;  // an EQU of this module
             if (shared_.count(name) || op == "extern") {
                 if (externs_.insert(name).second) toExtern.push_back(name);
@@ -360,7 +353,6 @@ private:
     std::set<std::string> shared_;
     std::set<std::string> externs_;
     Section section_ = Section::None;
-    unsigned absAddress_ = 0;
     std::string pendingLabel_;
     Pic14Rewrite out_;
 };

@@ -117,6 +117,8 @@ TEST(DataObjects, SectionsSymbolsAndInitialValuesRoundTrip) {
         "QXOBJ 1\nCORE 16\nSECTION UDATA 0 1 x\nEND\n",                               // data as section 0
         "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION UDATA 0 1\nEND\n",                // no name
         "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION IDATA 4 1 x\nEND\n",              // an address
+        "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION IDATA 0 1 x OVR\nEND\n",          // initial values overlaid
+        "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION UDATA 0 1 x NEAR\nEND\n",
         "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION UDATA 0 1 x\nITEM D - 1 0 1 0 1 1 #3\nEND\n",
         "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION IDATA 0 1 x\nITEM I NOP 1 0 1 0 1 0\nEND\n",
     };
@@ -171,6 +173,23 @@ TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
         const std::string cof = p.Read("output/P.cof");
         EXPECT_NE(cof.find("SYMBOL shared " + std::to_string(*shared) + " C"), std::string::npos) << cof;
     }
+}
+
+// UDATA_OVR sections of one name share one place, as large as the largest, in every module;
+// at a fixed address too.
+TEST(DataLink, OverlaySectionsShareTheirPlace) {
+    DataProject p("QX2E16");
+    ASSERT_EQ(p.Assemble({{"a", "temps UDATA_OVR\nta RES 3\n  UDATA\nafter RES 1\nstk UDATA_OVR 0x70\nsa RES 1\n"},
+                          {"b", "temps UDATA_OVR\ntb RES 5\nstk UDATA_OVR 0x70\nsb RES 2\n  CODE\n  RETURN\n"}}),
+              "");
+    ASSERT_EQ(p.Link().output, "");
+    debuginfo::OldCMap map(p.Read("output/P.map"), {});
+    const auto ta = map.Find("ta"), tb = map.Find("tb"), after = map.Find("after");
+    ASSERT_TRUE(ta && tb && after);
+    EXPECT_EQ(*ta, *tb);
+    EXPECT_TRUE(*after + 1 <= *ta || *ta + 5 <= *after);
+    EXPECT_EQ(map.Find("sa"), 0x70u);
+    EXPECT_EQ(map.Find("sb"), 0x70u);
 }
 
 TEST(DataLink, DataThatDoesNotFitIsAnErrorWithoutOutputs) {

@@ -127,17 +127,19 @@ TEST(DataObjects, SectionsSymbolsAndInitialValuesRoundTrip) {
 
 struct SharingCase {
     const char* device;
-    uint32_t fbits;  // width of the register field
+    uint32_t fbits;      // width of the register field
+    const char* filler;  // data placed first, to push the rest into bank 1
 };
 
 // Two modules, each with its own data and one GLOBAL symbol shared through EXTERN, and a
 // section at a fixed address: every section lies inside one DATABANK, none overlaps another,
 // and the EXTERN operand encodes the defining module's address.
 TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
-    for (const SharingCase& c : {SharingCase{"Q6F514", 7}, SharingCase{"QX2E16", 8}, SharingCase{"QX8K16", 8}}) {
+    for (const SharingCase& c : {SharingCase{"Q6F514", 7, ""}, SharingCase{"QX2E16", 8, ""},
+                                 SharingCase{"QX8K16", 8, "big UDATA\nfill RES 0xDD\n"}}) {
         SCOPED_TRACE(c.device);
         DataProject p(c.device);
-        ASSERT_EQ(p.Assemble({{"a", "  GLOBAL shared\n  UDATA\nshared RES 2\nmine RES 5\n"
+        ASSERT_EQ(p.Assemble({{"a", std::string(c.filler) + "  GLOBAL shared\n  UDATA\nshared RES 2\nmine RES 5\n"
                                     "  ORG 0\n  NOP\nsharebank UDATA_SHR 0x21\nPSAVE RES 2\n"},
                               {"b", "  EXTERN shared\n  UDATA\ntheirs RES 4\n"
                                     "  CODE\nuse: MOVAR shared\n  MOVAR shared+1\n  MOVAR theirs\n  RETURN\n"}}),
@@ -169,6 +171,9 @@ TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
         EXPECT_EQ(word(*use) & mask, *shared & mask);
         EXPECT_EQ(word(*use + 1) & mask, (*shared + 1) & mask);
         EXPECT_EQ(word(*use + 2) & mask, *theirs & mask);
+        if (c.filler[0]) {
+            EXPECT_GT(*shared, 0xFFu);
+        }
         // The debug object keeps data symbols apart from code labels.
         const std::string cof = p.Read("output/P.cof");
         EXPECT_NE(cof.find("SYMBOL shared " + std::to_string(*shared) + " C"), std::string::npos) << cof;

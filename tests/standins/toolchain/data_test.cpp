@@ -13,6 +13,7 @@
 #include "standins/devices/core/qx_core.h"
 #include "standins/toolchain/isa/isa.h"
 #include "standins/toolchain/objfile/object.h"
+#include "tests/common/program_path.h"
 #include "tests/common/temp_dir.h"
 #include "tests/standins/toolchain/tool_runner.h"
 
@@ -307,6 +308,38 @@ TEST(DataLink, MapSymbolsReadBackWithTheIdeReader) {
     SymbolTable symbols;
     map.AddGlobals(symbols);
     EXPECT_TRUE(symbols.Find("_count"));
+}
+
+// gplink as the referee: the same module (two UDATA variables, an IDATA table, code at 0)
+// linked by gpasm/gplink for a PIC16F887, whose general-purpose RAM also starts at 0x20, and by
+// the family tools for the Q6F514 gets the same data addresses, and the IDE's reader takes
+// both maps alike.
+TEST(DataLink, DataAddressesAgreeWithGplink) {
+    const auto gpasm = OnPath("gpasm"), gplink = OnPath("gplink");
+    const fs::path script = "/usr/share/gputils/lkr/16f887_g.lkr";
+    if (!gpasm || !gplink || !fs::exists(script)) GTEST_SKIP() << "gputils (gpasm, gplink, 16f887_g.lkr) not installed";
+    TempDir tmp;
+    Write(tmp.path() / "a.asm",
+          "\tlist p=16f887\n\t#include <p16f887.inc>\n\tglobal shared, _main\n"
+          "\tudata\nshared\tres 2\nr0x1001\tres 1\n\tidata\ntbl\tdb 1,2,3\n"
+          "STARTUP\tcode 0\n_main\tmovwf shared\n\tmovwf r0x1001\n\tgoto $\n\tend\n");
+    for (std::vector<std::string> argv : {std::vector<std::string>{gpasm->string(), "-c", "a.asm"},
+                                          {gplink->string(), "-m", "-s", script.string(), "-o", "p.hex", "a.o"}}) {
+        ProcessSpec spec{.argv = argv, .workingDir = tmp.path(), .outputFile = tmp.path() / "gp.txt", .timeoutMs = 30000};
+        ProcessResult r = RunProcess(spec);
+        ASSERT_TRUE(r.ended() && r.exitStatus == 0) << argv[0] << ": " << ReadFileBytes(tmp.path() / "gp.txt").value();
+    }
+    DataProject p("Q6F514");
+    ASSERT_EQ(p.Assemble({{"a", "  GLOBAL shared,_main\n  UDATA\nshared RES 2\nr0x1001 RES 1\n  IDATA\ntbl DB 1,2,3\n"
+                                "STARTUP CODE 0\n_main MOVAR shared\n  MOVAR r0x1001\n  GOTO $\n  END\n"}}),
+              "");
+    ASSERT_EQ(p.Link().output, "");
+    const debuginfo::OldCMap theirs(ReadFileBytes(tmp.path() / "p.map").value(), {"a.c"});
+    const debuginfo::OldCMap ours(p.Read("output/P.map"), {"a.c"});
+    for (const char* name : {"shared", "r0x1001@0", "tbl", "_main"}) {
+        ASSERT_TRUE(theirs.Find(name)) << name;
+        EXPECT_EQ(ours.Find(name), theirs.Find(name)) << name;
+    }
 }
 
 }  // namespace

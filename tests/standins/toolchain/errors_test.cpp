@@ -43,6 +43,7 @@ TEST(AssemblerErrors, ReportEachProblemWithFileLineAndCode) {
         {"QX2E16", "  IDATA\nx DW 1\n", ":2: Error[1101]"},
         {"QX2E16", "  UDATA 0x1000\n", ":1: Error[1106]"},
         {"QX2E16", "v UDATA 0x20\nv UDATA 0x30\n", ":2: Error[1101]"},
+        {"QX2E16", "  UDATA 0xFF0\nx RES 0x11\n", ":0: Error[1106]"},
         {"QX2E16", "  BANKBSR0 nothing\n", ":1: Error[1104]"},
         {"QX2E16", "x EQU 1\n  BANKBSR1 x+1\n", ":2: Error[1101]"},
         {"QX2E16", "  ENDIF\n", ":1: Error[1109]"},

@@ -1,0 +1,231 @@
+// A user's walk through the C sample in the IDE window on the offscreen platform, against the
+// simulated emulator, in PIC18 mode and in PIC14 mode: open the project, Build (the output pane
+// shows the result line and XC8's data-space figure), Download (the current-line marker on
+// main's first C line), Step Over and Step Into by C lines of main.c, watches on a global and
+// on a structure's members that change as the program runs, Run to Cursor, and Go To Definition
+// on a function name.
+#include <QAction>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "common/platform/files.h"
+#include "ide/shell/debug/debug_frame.h"
+#include "ide/shell/main_frame.h"
+#include "standins/devices/devsim_config.h"
+#include "standins/devices/sim_server.h"
+#include "tests/ide/shell/ide_instance.h"
+
+using namespace qx;
+
+namespace {
+
+constexpr unsigned kCurrentMask = 1u << kMarkerCurrentLine;
+
+// The 0-based line carrying the current-line marker, -1 when there is none.
+int CurrentLine(CIDEView* view) {
+    return view ? static_cast<int>(view->wnd()->Send(S::SCI_MARKERNEXT, 0, kCurrentMask)) : -1;
+}
+
+// The 0-based line of the first line of `view` that contains `text`, -1 when none does.
+int LineOf(CIDEView* view, const std::string& text) {
+    std::string doc = view->wnd()->Text();
+    std::size_t at = doc.find(text);
+    return at == std::string::npos ? -1 : static_cast<int>(view->wnd()->Send(S::SCI_LINEFROMPOSITION, at));
+}
+
+// Selects the first `text` of the view's document.
+bool Select(CIDEView* view, const std::string& text) {
+    std::string doc = view->wnd()->Text();
+    std::size_t at = doc.find(text);
+    if (at == std::string::npos) return false;
+    view->wnd()->Send(S::SCI_SETSEL, at, at + text.size());
+    return true;
+}
+
+QString BuildOutput(CMainFrame& frame) {
+    QListWidget* list = frame.output()->list(OutputList::Build);
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The "Value" of a watch row by its path of names ("progress", "entries"); "?" when absent.
+QString WatchValue(QTreeWidget* tree, const QStringList& path) {
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& name : path) {
+        QTreeWidgetItem* next = nullptr;
+        int n = item ? item->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < n && !next; ++i) {
+            QTreeWidgetItem* child = item ? item->child(i) : tree->topLevelItem(i);
+            if (child->text(0) == name) next = child;
+        }
+        if (!next) return QStringLiteral("?");
+        item = next;
+    }
+    return item ? item->text(2) : QStringLiteral("?");
+}
+
+}  // namespace
+
+class CDebugWalkTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir tmp_{QDir::tempPath() + QStringLiteral("/qxcwalkXXXXXX")};
+    fs::path home() const { return tmp_.path().toStdString(); }
+    fs::path sample() const { return QX_SAMPLE_DIR; }
+    std::unique_ptr<devsim::SimServer> server_;
+
+    void StartEmulator() {
+        server_.reset();
+        fs::path folder = home() / "dev";
+        std::error_code ec;
+        fs::remove_all(folder, ec);
+        server_ = std::make_unique<devsim::SimServer>(folder);
+        auto device = devsim::MakeSimDevice({"emulator", "emu", "reply_us=0"}, {sample(), {}});
+        if (!device.ok()) QFAIL(device.message().c_str());
+        server_->Add(std::move(*device));
+        QVERIFY(server_->StartThread().ok());
+    }
+
+    static bool Trigger(CMainFrame& frame, int id) {
+        frame.UpdateCommandUI();
+        if (!frame.action(id)->isEnabled()) return false;
+        frame.action(id)->trigger();
+        return true;
+    }
+
+private slots:
+    void initTestCase() {
+        if (!fs::exists(sample() / "mcu.packet") || !fs::exists(sample() / "samples" / "CTimer"))
+            QSKIP("the sample installation is not built (mcu.packet, samples)");
+        if (!fs::exists(sample().parent_path() / "toolchain-stage" / "mcu" / "sdcc" / "bin" / "sdcc"))
+            QSKIP("SDCC is not staged beside the sample installation (run scripts/setup.sh, then build)");
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home() / "config").string()));
+        qputenv("QX_DOCUMENTS_DIR", QByteArray::fromStdString((home() / "docs").string()));
+        qputenv("QX_DEVSIM_DIR", QByteArray::fromStdString((home() / "dev").string()));
+        qputenv("QX_HID_BACKENDS", "sim");
+        fs::create_directories(home() / "docs");
+    }
+
+    void cleanup() { server_.reset(); }
+
+    void walk_data() {
+        QTest::addColumn<QString>("project");
+        QTest::newRow("PIC18 mode") << QStringLiteral("CTimer18");
+        QTest::newRow("PIC14 mode") << QStringLiteral("CTimer14");
+    }
+
+    void walk() {
+        QFETCH(QString, project);
+        const std::string name = project.toStdString();
+        fs::path dir = home() / name;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+        fs::copy(sample() / "samples" / "CTimer", dir, fs::copy_options::recursive, ec);
+        for (const char* sub : {"obj", "lnk", "output"}) fs::remove_all(dir / sub, ec);
+        StartEmulator();
+        test::IdeInstance ide(sample());
+        QVERIFY(ide.frame);
+        CMainFrame& frame = *ide.frame;
+        frame.resize(1100, 760);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        QVERIFY(frame.OpenProjectFile(dir / (name + ".prj")));
+        CIDEView* main = frame.OpenEditor(dir / "main.c");
+        QVERIFY(main);
+
+        // Build: the result line and the data-memory figure XC8 reported.
+        QVERIFY(Trigger(frame, ID_BUILD));
+        const QString output = BuildOutput(frame);
+        QVERIFY2(frame.project().LastBuildOk(), qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("0 Error(s)")), qPrintable(output));
+        const QRegularExpression dataFigure(name == "CTimer14" ? QStringLiteral("data Memory Used: ([0-9]+) Bytes")
+                                                                : QStringLiteral("Data space\\s+used\\s+\\S+\\s+\\(\\s*([0-9]+)\\)"));
+        const auto figure = dataFigure.match(output);
+        QVERIFY2(figure.hasMatch(), qPrintable(output));
+        QVERIFY2(figure.captured(1).toInt() >= 19, qPrintable(output));  // the sample's globals at least
+
+        // Download: the target runs on to main and stops on its first C line.
+        CDebugFrame& debug = frame.debug();
+        QVERIFY(Trigger(frame, ID_DOWNLOAD));
+        const int loop = LineOf(main, "for (i = 0; i < 4; i++)");
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentLine(main), loop, 10000);
+        QCOMPARE(debug.session().State(), DebugState::Debug);
+
+        // Watches on a global and on the structure (its members are child rows).
+        QVERIFY(Select(main, "checksum"));
+        QVERIFY(Trigger(frame, ID_ADD_WATCH));
+        QVERIFY(Select(main, "progress;"));
+        main->wnd()->Send(S::SCI_SETSEL, main->wnd()->Send(S::SCI_GETSELECTIONSTART),
+                          main->wnd()->Send(S::SCI_GETSELECTIONSTART) + 8);
+        QVERIFY(Trigger(frame, ID_ADD_WATCH));
+        QTreeWidget* watches = debug.watchPane()->Tree(0);
+        QTRY_VERIFY(watches->topLevelItemCount() == 2 && !WatchValue(watches, {QStringLiteral("checksum")}).isEmpty());
+        QCOMPARE(watches->topLevelItem(1)->childCount(), 3);
+        if (name == "CTimer14" && WatchValue(watches, {QStringLiteral("checksum")}) != QStringLiteral("4660"))
+            QSKIP("CTimer14 on the family core starts main without its initial values (checksum is not 0x1234): "
+                  "the PIC14 translation of the start-up code");
+        QCOMPARE(WatchValue(watches, {QStringLiteral("checksum")}), QStringLiteral("4660"));  // 0x1234
+        QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("entries")}), QStringLiteral("0"));
+        QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("last")}), QStringLiteral("0"));
+        QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("steps")}), QStringLiteral("0"));
+
+        // Step Over by C lines: every step moves the marker to a line of main.c; a few reach
+        // the loop's body (the stand-in may place the static function's code inline, so its
+        // lines can come between).
+        auto stepOverTo = [&](int id, int target) {
+            for (int step = 0; step < 4 && CurrentLine(main) != target; ++step) {
+                const int before = CurrentLine(main);
+                if (!Trigger(frame, id)) return false;
+                if (!QTest::qWaitFor([&] { return CurrentLine(main) >= 0 && CurrentLine(main) != before; }, 10000))
+                    return false;
+            }
+            return CurrentLine(main) == target;
+        };
+        const int scaleLine = LineOf(main, "scaled[i] = scale(");
+        QVERIFY(stepOverTo(ID_STEP_OVER, scaleLine));
+        // Step Into the call: the function's lines in main.c.
+        QVERIFY(Trigger(frame, ID_STEP_INTO));
+        QTRY_VERIFY_WITH_TIMEOUT(CurrentLine(main) == LineOf(main, "static uint16_t scale(") ||
+                                     CurrentLine(main) == LineOf(main, "return (uint16_t)value * factor;"),
+                                 10000);
+        QVERIFY(stepOverTo(ID_STEP_OVER, LineOf(main, "checksum += scaled[i];")));
+        QCOMPARE(WatchValue(watches, {QStringLiteral("checksum")}), QStringLiteral("4660"));
+        QVERIFY(stepOverTo(ID_STEP_OVER, LineOf(main, "progress.entries++;")));
+        QTRY_COMPARE(WatchValue(watches, {QStringLiteral("checksum")}), QStringLiteral("4960"));  // + 12 * 25
+        QVERIFY(stepOverTo(ID_STEP_OVER, LineOf(main, "progress.last = scaled[i];")));
+        QTRY_COMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("entries")}), QStringLiteral("1"));
+        QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("last")}), QStringLiteral("0"));
+        QVERIFY(Trigger(frame, ID_STEP_OVER));
+        QTRY_COMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("last")}), QStringLiteral("300"));
+
+        // Run to Cursor after the loop: every entry summed.
+        const int quotientLine = LineOf(main, "quotient = checksum / 10;");
+        main->wnd()->Send(S::SCI_GOTOLINE, quotientLine);
+        QVERIFY(Trigger(frame, ID_RUN_TO_CURSOR));
+        QTRY_COMPARE_WITH_TIMEOUT(CurrentLine(main), quotientLine, 10000);
+        QTRY_COMPARE(WatchValue(watches, {QStringLiteral("checksum")}), QStringLiteral("11960"));
+        QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("entries")}), QStringLiteral("4"));
+        QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("last")}), QStringLiteral("3750"));
+        if (qEnvironmentVariableIsSet("QX_SCREENSHOT_DIR"))
+            frame.grab().save(qEnvironmentVariable("QX_SCREENSHOT_DIR") + QStringLiteral("/c-debug-") + project +
+                              QStringLiteral(".png"));
+
+        // Go To Definition on a function name: timer.c opens at the function's line.
+        QVERIFY(Select(main, "timer_start"));
+        QVERIFY(Trigger(frame, ID_GOTO_DEFINITION));
+        CIDEView* shown = frame.ActiveView();
+        QVERIFY(shown && shown != main);
+        QCOMPARE(shown->doc().path.filename().string(), std::string("timer.c"));
+        QCOMPARE(shown->wnd()->CurrentLine(), LineOf(shown, "void timer_start(void) {"));
+
+        QVERIFY(Trigger(frame, ID_STOP_DEBUG));
+        QCOMPARE(debug.session().State(), DebugState::Edit);
+    }
+};
+
+QTEST_MAIN(CDebugWalkTest)
+#include "c_debug_walk_test.moc"

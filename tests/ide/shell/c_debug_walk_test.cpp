@@ -5,6 +5,7 @@
 // on a structure's members that change as the program runs, Run to Cursor, and Go To Definition
 // on a function name.
 #include <QAction>
+#include <QHeaderView>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -165,6 +166,12 @@ private slots:
         QTreeWidget* watches = debug.watchPane()->Tree(0);
         QTRY_VERIFY(watches->topLevelItemCount() == 2 && !WatchValue(watches, {QStringLiteral("checksum")}).isEmpty());
         QCOMPARE(watches->topLevelItem(1)->childCount(), 3);
+        // The structure opens when watched, and the values show in the dock as it is first laid out.
+        QVERIFY(watches->topLevelItem(1)->isExpanded());
+        QVERIFY2(watches->header()->sectionViewportPosition(2) + 40 <= watches->viewport()->width(),
+                 qPrintable(QStringLiteral("value column at %1 of %2")
+                                .arg(watches->header()->sectionViewportPosition(2))
+                                .arg(watches->viewport()->width())));
         if (name == "CTimer14" && WatchValue(watches, {QStringLiteral("checksum")}) != QStringLiteral("4660"))
             QSKIP("CTimer14 on the family core starts main without its initial values (checksum is not 0x1234): "
                   "the PIC14 translation of the start-up code");

@@ -217,6 +217,12 @@ private slots:
         QTRY_COMPARE(WatchValue(watches, {QStringLiteral("checksum")}), QStringLiteral("11960"));
         QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("entries")}), QStringLiteral("4"));
         QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("last")}), QStringLiteral("3750"));
+        // The register view shows the program counter whole (the first row).
+        QVERIFY(Trigger(frame, ID_VIEW_REGISTER));
+        CRegisterPane* regs = debug.registerPane();
+        QTRY_VERIFY(regs->rowCount() > 0 && regs->item(0, 2) && !regs->item(0, 2)->text().isEmpty());
+        const QString pc = regs->item(0, 2)->text();
+        QVERIFY2(QFontMetrics(regs->font()).horizontalAdvance(pc) + 8 <= regs->columnWidth(2), qPrintable(pc));
         if (qEnvironmentVariableIsSet("QX_SCREENSHOT_DIR"))
             frame.grab().save(qEnvironmentVariable("QX_SCREENSHOT_DIR") + QStringLiteral("/c-debug-") + project +
                               QStringLiteral(".png"));

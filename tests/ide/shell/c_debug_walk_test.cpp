@@ -6,7 +6,6 @@
 // on a function name.
 #include <QAction>
 #include <QHeaderView>
-#include <QListWidget>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,42 +14,23 @@
 #include "common/platform/files.h"
 #include "ide/shell/debug/debug_frame.h"
 #include "ide/shell/main_frame.h"
-#include "standins/devices/devsim_config.h"
-#include "standins/devices/sim_server.h"
 #include "tests/ide/shell/ide_instance.h"
+#include "tests/ide/shell/window_test_util.h"
 
 using namespace qx;
 
 namespace {
 
-constexpr unsigned kCurrentMask = 1u << kMarkerCurrentLine;
-
-// The 0-based line carrying the current-line marker, -1 when there is none.
-int CurrentLine(CIDEView* view) {
-    return view ? static_cast<int>(view->wnd()->Send(S::SCI_MARKERNEXT, 0, kCurrentMask)) : -1;
-}
+using test::BuildOutput;
+using test::CurrentLine;
+using test::Select;
+using test::Trigger;
 
 // The 0-based line of the first line of `view` that contains `text`, -1 when none does.
 int LineOf(CIDEView* view, const std::string& text) {
     std::string doc = view->wnd()->Text();
     std::size_t at = doc.find(text);
     return at == std::string::npos ? -1 : static_cast<int>(view->wnd()->Send(S::SCI_LINEFROMPOSITION, at));
-}
-
-// Selects the first `text` of the view's document.
-bool Select(CIDEView* view, const std::string& text) {
-    std::string doc = view->wnd()->Text();
-    std::size_t at = doc.find(text);
-    if (at == std::string::npos) return false;
-    view->wnd()->Send(S::SCI_SETSEL, at, at + text.size());
-    return true;
-}
-
-QString BuildOutput(CMainFrame& frame) {
-    QListWidget* list = frame.output()->list(OutputList::Build);
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
-    return lines.join(QLatin1Char('\n'));
 }
 
 // The "Value" of a watch row by its path of names ("progress", "entries"); "?" when absent.
@@ -81,21 +61,9 @@ class CDebugWalkTest : public QObject {
 
     void StartEmulator() {
         server_.reset();
-        fs::path folder = home() / "dev";
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-        server_ = std::make_unique<devsim::SimServer>(folder);
-        auto device = devsim::MakeSimDevice({"emulator", "emu", "reply_us=0"}, {sample(), {}});
-        if (!device.ok()) QFAIL(device.message().c_str());
-        server_->Add(std::move(*device));
-        QVERIFY(server_->StartThread().ok());
-    }
-
-    static bool Trigger(CMainFrame& frame, int id) {
-        frame.UpdateCommandUI();
-        if (!frame.action(id)->isEnabled()) return false;
-        frame.action(id)->trigger();
-        return true;
+        std::string error;
+        server_ = test::StartSimEmulator(home(), sample(), "reply_us=0", error);
+        QVERIFY2(server_, error.c_str());
     }
 
 private slots:
@@ -104,11 +72,7 @@ private slots:
             QSKIP("the sample installation is not built (mcu.packet, samples)");
         if (!fs::exists(sample().parent_path() / "toolchain-stage" / "mcu" / "sdcc" / "bin" / "sdcc"))
             QSKIP("SDCC is not staged beside the sample installation (run scripts/setup.sh, then build)");
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home() / "config").string()));
-        qputenv("QX_DOCUMENTS_DIR", QByteArray::fromStdString((home() / "docs").string()));
-        qputenv("QX_DEVSIM_DIR", QByteArray::fromStdString((home() / "dev").string()));
-        qputenv("QX_HID_BACKENDS", "sim");
-        fs::create_directories(home() / "docs");
+        test::SetWindowTestEnvironment(home());
     }
 
     void cleanup() { server_.reset(); }

@@ -181,6 +181,9 @@ private slots:
         QTRY_COMPARE(WatchValue(watches, {QStringLiteral("checksum")}), QStringLiteral("11960"));
         QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("entries")}), QStringLiteral("4"));
         QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("last")}), QStringLiteral("3750"));
+        // Hover values: a global, and a structure with its members.
+        QCOMPARE(debug.HoverValue("checksum"), std::string("checksum = 11960"));
+        QCOMPARE(debug.HoverValue("progress"), std::string("progress = {entries = 4, last = 3750, steps = 0}"));
         // The register view shows the program counter whole (the first row).
         QVERIFY(Trigger(frame, ID_VIEW_REGISTER));
         CRegisterPane* regs = debug.registerPane();

@@ -265,14 +265,15 @@ protected:
         SimTestServer sim;
         sim.Add("emulator", "emu", "reply_us=0", sample);
         sim.Start();
-        EXPECT_EQ(Debug("download\nnext\nnext\nnext\nwatch level\nwatch progress\nuntil main.c:25\nquit\n"), 0) << out;
+        int rc = Debug("download\nnext\nnext\nnext\nwatch level\nwatch progress\nuntil main.c:25\nwatch progress.last\nquit\n");
         if (project == "CTimer14" && out.find("level = 3") == std::string::npos)
             GTEST_SKIP() << "CTimer14 on the family core starts main without its initial values (level is not 3): "
                             "the PIC14 translation of the start-up code\n"
                          << out;
+        EXPECT_EQ(rc, 0) << out;
         ExpectInOrder({"-------------------- Download Start -------------------------", "main.c:19\t", "main.c:20\t",
                        "main.c:", "main.c:", "level = 3", "progress", "  entries = 0", "  last = 0", "main.c:25\t",
-                       "level = 3", "progress", "  entries = 4", "  last = 3750", "  steps = 0"});
+                       "level = 3", "progress", "  entries = 4", "  last = 3750", "  steps = 0", "progress.last = 3750"});
     }
 };
 

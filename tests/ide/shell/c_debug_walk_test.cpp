@@ -181,6 +181,10 @@ private slots:
         QTRY_COMPARE(WatchValue(watches, {QStringLiteral("checksum")}), QStringLiteral("11960"));
         QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("entries")}), QStringLiteral("4"));
         QCOMPARE(WatchValue(watches, {QStringLiteral("progress"), QStringLiteral("last")}), QStringLiteral("3750"));
+        // A member selected in the source ("progress.last") is watched on its own.
+        QVERIFY(Select(main, "progress.last"));
+        QVERIFY(Trigger(frame, ID_ADD_WATCH));
+        QTRY_COMPARE(WatchValue(watches, {QStringLiteral("progress.last")}), QStringLiteral("3750"));
         // Hover values: a global, and a structure with its members.
         QCOMPARE(debug.HoverValue("checksum"), std::string("checksum = 11960"));
         QCOMPARE(debug.HoverValue("progress"), std::string("progress = {entries = 4, last = 3750, steps = 0}"));

@@ -9,7 +9,7 @@ uint8_t level = 3;
 uint16_t scaled[4];
 uint16_t quotient;
 uint8_t remainder10;
-struct progress { uint8_t entries; uint16_t last; uint8_t steps; } progress;
+struct progress progress;
 static uint16_t scale(uint8_t value, uint8_t factor) {
     return (uint16_t)value * factor;
 }

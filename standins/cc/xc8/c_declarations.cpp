@@ -282,12 +282,44 @@ size_t Specifiers(const std::vector<Token>& toks, size_t from, size_t to, Scope&
     return k;
 }
 
-}  // namespace
+constexpr int kMaxIncludeDepth = 8;
 
-std::vector<CDeclaration> ScanDeclarations(std::string_view source) {
+// The names of a source's quoted includes (`#include "timer.h"`), in order.
+std::vector<std::string> QuotedIncludes(std::string_view source) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at < source.size();) {
+        size_t end = source.find('\n', at);
+        std::string_view line = source.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at);
+        at = end == std::string_view::npos ? source.size() : end + 1;
+        size_t k = line.find_first_not_of(" \t");
+        if (k == std::string_view::npos || line[k] != '#') continue;
+        k = line.find_first_not_of(" \t", k + 1);
+        if (k == std::string_view::npos || line.substr(k, 7) != "include") continue;
+        size_t open = line.find_first_not_of(" \t", k + 7);
+        if (open == std::string_view::npos || line[open] != '"') continue;
+        size_t close = line.find('"', open + 1);
+        if (close != std::string_view::npos && close > open + 1) names.emplace_back(line.substr(open + 1, close - open - 1));
+    }
+    return names;
+}
+
+void Scan(std::string_view source, Scope& scope, std::vector<CDeclaration>* out);
+
+// The types of the quoted includes of `source`, each header once, nested ones first.
+void ScanIncludes(std::string_view source, const IncludeReader& read, Scope& scope, std::set<std::string>& seen, int depth) {
+    if (!read || depth > kMaxIncludeDepth) return;
+    for (const std::string& name : QuotedIncludes(source)) {
+        if (!seen.insert(name).second) continue;
+        std::optional<std::string> text = read(name);
+        if (!text) continue;
+        ScanIncludes(*text, read, scope, seen, depth + 1);
+        Scan(*text, scope, nullptr);
+    }
+}
+
+// The declarations of `source` into `out` (types only into `scope` when `out` is null).
+void Scan(std::string_view source, Scope& scope, std::vector<CDeclaration>* out) {
     std::vector<Token> toks = Tokenize(source);
-    std::vector<CDeclaration> out;
-    Scope scope;
     size_t start = 0;
     for (size_t i = 0; i < toks.size(); ++i) {
         const std::string& t = toks[i].text;
@@ -310,7 +342,7 @@ std::vector<CDeclaration> ScanDeclarations(std::string_view source) {
                     function.name = toks[nameAt].text;
                     function.type = "(" + ret;
                     function.bytes = 1;
-                    out.push_back(std::move(function));
+                    if (out) out->push_back(std::move(function));
                 }
             }
             i = Closing(toks, i, toks.size());
@@ -333,13 +365,23 @@ std::vector<CDeclaration> ScanDeclarations(std::string_view source) {
                     }
                     continue;
                 }
-                if (spec.isExtern || d.bitWidth != -1) continue;
+                if (!out || spec.isExtern || d.bitWidth != -1) continue;
                 CDeclaration decl = Describe(spec, d);
-                if (!decl.type.empty()) out.push_back(std::move(decl));
+                if (!decl.type.empty()) out->push_back(std::move(decl));
             }
         }
         start = i + 1;
     }
+}
+
+}  // namespace
+
+std::vector<CDeclaration> ScanDeclarations(std::string_view source, const IncludeReader& readInclude) {
+    Scope scope;
+    std::set<std::string> seen;
+    ScanIncludes(source, readInclude, scope, seen, 0);
+    std::vector<CDeclaration> out;
+    Scan(source, scope, &out);
     return out;
 }
 

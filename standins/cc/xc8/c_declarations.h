@@ -6,6 +6,8 @@
 // types this reader knows; anything else is left out.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +33,12 @@ struct CDeclaration {
     int bitPosition = 0;
 };
 
-std::vector<CDeclaration> ScanDeclarations(std::string_view source);
+// The text of a header that a source names with `#include "name"`; nullopt when there is none.
+using IncludeReader = std::function<std::optional<std::string>(const std::string& name)>;
+
+// The declarations of `source`. The structure tags and typedef names of its quoted includes
+// (read through `readInclude`, nested ones too) are known to it; their variables are not
+// described.
+std::vector<CDeclaration> ScanDeclarations(std::string_view source, const IncludeReader& readInclude = {});
 
 }  // namespace qx::cc

@@ -1,6 +1,8 @@
 // File-scope variables and functions read from a C source for the XC8 debug file.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "ide/debuginfo/xc8_types.h"
 #include "standins/cc/xc8/c_declarations.h"
 #include "standins/cc/xc8/p1_file.h"
@@ -104,6 +106,34 @@ TEST(CDeclarations, StructureMembersWithOffsets) {
     EXPECT_EQ(found[4].bytes, 8u);
     check(found[4], 's', {{"inner", "S", 4, 0, 0, 0}, {"total", "l", 4, 4, 0, 0}});
     check(found[4].members[0], 's', counters);
+}
+
+// Types from the source's quoted includes (nested ones, each once, a missing one ignored) are
+// known to its declarations; the headers' own variables are not described.
+TEST(CDeclarations, HeadersLendTheirTypes) {
+    const std::map<std::string, std::string> headers = {
+        {"types.h", "#include \"inner.h\"\n#include \"types.h\"\nstruct counters { uint8_t n; uint16_t last; };\n"
+                    "typedef unsigned char byte_t;\nextern struct counters shared;\nstruct counters inHeader;\n"},
+        {"inner.h", "typedef unsigned char byte_t;\ntypedef struct { int16_t a; byte_t b; } inner_t;\n"}};
+    int reads = 0;
+    IncludeReader read = [&](const std::string& name) -> std::optional<std::string> {
+        ++reads;
+        auto at = headers.find(name);
+        return at == headers.end() ? std::nullopt : std::optional<std::string>(at->second);
+    };
+    const char* source = "#include <stdint.h>\n  #  include \"types.h\"\n#include \"missing.h\"\n"
+                         "struct counters c;\nbyte_t b;\ninner_t in;\n";
+    auto found = ScanDeclarations(source, read);
+    EXPECT_EQ(reads, 3);  // types.h, inner.h, missing.h
+    ASSERT_EQ(found.size(), 3u);
+    EXPECT_EQ(found[0].name, "c");
+    EXPECT_EQ(found[0].line, 4);
+    EXPECT_EQ(found[0].bytes, 3u);
+    EXPECT_EQ(found[0].members.size(), 2u);
+    EXPECT_EQ(found[1].type, "uc");
+    EXPECT_EQ(found[2].type, "S");
+    EXPECT_EQ(found[2].bytes, 3u);
+    EXPECT_TRUE(ScanDeclarations("#include \"types.h\"\nstruct counters c;\n").empty());  // no reader
 }
 
 // The structures travel through the ".p1" file into the debug file, whose records the IDE's XC8

@@ -2,7 +2,8 @@
 # Starts the IDE under Xvfb on a copy of a sample project, builds it and saves a screenshot of
 # the main window, once in English and once in Chinese; then, with a simulated emulator
 # (qx-devsim), a halted debug session of the Counter16 sample with the four debug views
-# (ide-debug-en.png, ide-debug-zh.png; ide-debug-code-*.png with the memory view's Code tab).
+# (ide-debug-en.png, ide-debug-zh.png; ide-debug-code-*.png with the memory view's Code tab), and
+# one of the C sample CTimer18 (ide-debug-c-en.png).
 #   scripts/screenshot-ide.sh [SAMPLE_INSTALLATION] [OUTPUT_DIR]
 # Defaults: build/sample (or the newest build*/sample holding IDE) and screenshots/.
 set -euo pipefail
@@ -69,4 +70,15 @@ if [ -d "$counter" ] && [ -x "$sample/qx-devsim" ]; then
             --memory-tab code --watch count "$work/Counter16/Counter16.prj" "$work/Counter16/main.asm"
         echo "$out/ide-debug-code-$lang.png"
     done
+    # The C sample (built by the XC8 stand-in when SDCC is staged): stepped by C lines, a global
+    # and a structure watched.
+    ctimer="$sample/samples/CTimer"
+    if [ -d "$ctimer" ] && [ -x "$sample/../toolchain-stage/mcu/sdcc/bin/sdcc" ]; then
+        cp -r "$ctimer" "$work/CTimer"
+        XDG_CONFIG_HOME="$work/config-en" QX_DOCUMENTS_DIR="$work/docs" \
+            xvfb-run -a -s "-screen 0 1400x900x24" \
+            "$sample/IDE" --install "$sample" --screenshot "$out/ide-debug-c-en.png" --build --debug-session \
+            --watch checksum --watch progress "$work/CTimer/CTimer18.prj" "$work/CTimer/main.c"
+        echo "$out/ide-debug-c-en.png"
+    fi
 fi

@@ -13,6 +13,13 @@
 
 extern volatile uint16_t ticks;
 
+/* What main has done: the table entries summed, the last one, the level's steps. */
+struct progress {
+    uint8_t entries;
+    uint16_t last;
+    uint8_t steps;
+};
+
 void timer_start(void);
 ISR(timer_isr);
 

@@ -2,6 +2,7 @@
 #include "ide/emulator/views/watch_view.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "common/text/text.h"
 #include "ide/emulator/views/view_format.h"
@@ -156,6 +157,33 @@ Xc8Layout LayOut(const _SYMBOL& s, const std::string& name) {
     return out;
 }
 
+// What a watched name reaches: its symbol and, for an XC8 name with members ("progress.last",
+// "USART_Status.val"), the member's item; a null symbol when it reaches nothing.
+struct Watched {
+    const _SYMBOL* symbol = nullptr;
+    std::optional<Item> member;
+};
+
+Watched Resolve(const SymbolTable* symbols, ToolChain chain, const std::string& name) {
+    if (const _SYMBOL* s = Lookup(symbols, chain, name)) return {s, std::nullopt};
+    std::size_t dot = name.find('.');
+    if (!IsXc8(chain) || dot == std::string::npos || dot == 0) return {};
+    const _SYMBOL* s = Lookup(symbols, chain, name.substr(0, dot));
+    if (!s) return {};
+    Item item = LayOut(*s, name).item;
+    for (std::size_t from = dot + 1;;) {
+        std::size_t next = name.find('.', from);
+        const std::string part = name.substr(from, next == std::string::npos ? std::string::npos : next - from);
+        if (!item.aggregate || item.shape == kShapeArray || !item.members || part.empty()) return {};
+        auto m = std::find_if(item.members->begin(), item.members->end(), [&](const auto& x) { return x.name == part; });
+        if (m == item.members->end()) return {};
+        item = Item{name, m->typeCode, m->shape, m->aggregate, &m->members, item.offset + m->offset, m->size,
+                    m->bitWidth, m->bitPosition};
+        if (next == std::string::npos) return {s, item};
+        from = next + 1;
+    }
+}
+
 // The data addresses of an assembly / older-compiler symbol's bytes, least significant first:
 // RAM Start + address + k, or RAM Start + the address of its k-th register.
 std::vector<uint32_t> PlainAddresses(const _SYMBOL& s, uint32_t ramStart) {
@@ -187,13 +215,13 @@ void WatchView::SetSymbols(const SymbolTable* symbols, ToolChain chain) {
     chain_ = chain;
 }
 
-bool WatchView::Knows(const std::string& name) const { return Lookup(symbols_, chain_, name) != nullptr; }
+bool WatchView::Knows(const std::string& name) const { return Resolve(symbols_, chain_, name).symbol != nullptr; }
 
 std::vector<MemoryRange> WatchView::ReadRanges(const std::vector<_WATCH>& list) const {
     std::vector<MemoryRange> ranges;
     const uint32_t ramStart = static_cast<uint32_t>(device_.ram.start);
     for (const _WATCH& watch : list) {
-        const _SYMBOL* s = Lookup(symbols_, chain_, watch.expression);
+        const _SYMBOL* s = Resolve(symbols_, chain_, watch.expression).symbol;
         if (!s || (!IsXc8(chain_) && s->size > kMaxPlainBytes)) continue;
         if (IsXc8(chain_)) {
             Xc8Layout layout = LayOut(*s, watch.expression);
@@ -211,7 +239,7 @@ int WatchView::Refresh(const std::vector<_WATCH>& list) {
     int rc = 0;
     uint32_t ramStart = static_cast<uint32_t>(device_.ram.start);
     for (const _WATCH& watch : list) {
-        const _SYMBOL* s = Lookup(symbols_, chain_, watch.expression);
+        const _SYMBOL* s = Resolve(symbols_, chain_, watch.expression).symbol;
         if (!s || (!IsXc8(chain_) && s->size > kMaxPlainBytes)) {
             rows.push_back(NameRow(watch.expression));
             continue;
@@ -235,7 +263,9 @@ int WatchView::AddXc8(std::vector<WatchRow>& rows, const _SYMBOL& s, const std::
     Xc8Layout layout = LayOut(s, name);
     span.base = layout.shown;
     if (!ReadBytes(emu_, ramStart + span.base, layout.bytes, span.bytes)) return kEmuFailed;
-    TreeBuilder(rows, span, hex_).Add(layout.item, -1, 0, layout.shown);
+    // A name with members shows that member alone, read with the whole variable.
+    const std::optional<Item> member = Resolve(symbols_, chain_, name).member;
+    TreeBuilder(rows, span, hex_).Add(member ? *member : layout.item, -1, 0, layout.shown);
     return 0;
 }
 

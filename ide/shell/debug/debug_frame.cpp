@@ -345,8 +345,14 @@ std::string CDebugFrame::HoverValue(const std::string& word) {
     hoverWatch_->SetHexDisplay(views_->Watch().HexDisplay());
     if (hoverWatch_->Refresh({_WATCH{word, 0}}) != 0) return {};
     const auto& rows = hoverWatch_->Rows();
-    if (rows.empty() || rows[0].value.empty()) return {};
-    return word + " = " + rows[0].value;
+    if (rows.empty()) return {};
+    if (!rows[0].value.empty()) return word + " = " + rows[0].value;
+    // A structure, union or array: its direct members that have values.
+    std::string members;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (rows[i].parent == 0 && !rows[i].value.empty())
+            members += (members.empty() ? "" : ", ") + rows[i].name + " = " + rows[i].value;
+    return members.empty() ? std::string() : word + " = {" + members + "}";
 }
 
 }  // namespace qx

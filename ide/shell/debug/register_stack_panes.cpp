@@ -46,7 +46,7 @@ CRegisterPane::CRegisterPane(DebugViews& views, QWidget* parent) : QTableWidget(
     });
     const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
     setColumnWidth(1, 10 * digit);
-    setColumnWidth(2, 6 * digit);
+    setColumnWidth(2, 8 * digit);  // a six-digit program counter and the cell's margins
     int width = UserProfile(kIdeProfileKey).GetInt(kRegisterSection, kColumnKey, 0);
     setColumnWidth(0, width > 0 ? width : 8 * digit);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [](int section, int, int size) {

@@ -1,6 +1,8 @@
 // The watch pane: three tabs "Watch1" .. "Watch3", each a tree with the columns "Name",
 // "Address", "Value"; members and array elements are child rows. A typed "Value" is written.
 #include <QHeaderView>
+#include <QSet>
+#include <algorithm>
 
 #include "common/ui/qt_text.h"
 #include "ide/shell/debug/debug_panes.h"
@@ -10,6 +12,15 @@ namespace {
 
 constexpr int kValueColumn = 2;
 constexpr int kRowRole = Qt::UserRole + 1;  // the row's index in the view's rows
+constexpr int kMaxNameWidth = 220;          // a longer name is cut rather than hide the values
+constexpr int kOpenedMembers = 16;          // a structure of up to this many members opens when watched
+
+// "progress/entries": the names from the top-level row down to `item`.
+QString PathOf(const QTreeWidgetItem* item) {
+    QString path = item->text(0);
+    for (const QTreeWidgetItem* p = item->parent(); p; p = p->parent()) path = p->text(0) + QLatin1Char('/') + path;
+    return path;
+}
 
 }  // namespace
 
@@ -23,8 +34,9 @@ CWatchPane::CWatchPane(DebugViews& views, QWidget* parent) : QTabWidget(parent),
         tree->setColumnCount(3);
         tree->setHeaderLabels({T("views.col_name"), T("views.col_address"), T("views.col_value")});
         tree->header()->setSectionResizeMode(QHeaderView::Interactive);
-        tree->setColumnWidth(0, 160);
-        tree->setColumnWidth(1, 90);
+        // Narrow name and address columns, so that the values show in a narrow dock too.
+        tree->setColumnWidth(0, 110);
+        tree->setColumnWidth(1, tree->fontMetrics().horizontalAdvance(QStringLiteral("0x00000")) + 12);
         // Only the "Value" column is edited in place.
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
         connect(tree, &QTreeWidget::itemDoubleClicked, this, [tree](QTreeWidgetItem* item, int column) {
@@ -58,6 +70,12 @@ void CWatchPane::Fill() {
     for (std::size_t i = 0; same && i < rows.size(); ++i)
         same = items[i]->text(0).toStdString() == rows[i].name && items[i]->data(0, kRowRole).toInt() == static_cast<int>(i);
     if (!same) {
+        // A new list keeps the rows that were open; a newly watched small structure opens.
+        QSet<QString> known, open;
+        for (const QTreeWidgetItem* item : items) {
+            known.insert(PathOf(item));
+            if (item->isExpanded()) open.insert(PathOf(item));
+        }
         tree->clear();
         items.clear();
         for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -68,6 +86,13 @@ void CWatchPane::Fill() {
             item->setText(0, QString::fromStdString(row.name));
             items.push_back(item);
         }
+        for (QTreeWidgetItem* item : items) {
+            const QString path = PathOf(item);
+            bool added = !item->parent() && !known.contains(path) && item->childCount() <= kOpenedMembers;
+            if (item->childCount() > 0 && (open.contains(path) || added)) item->setExpanded(true);
+        }
+        tree->resizeColumnToContents(0);
+        tree->setColumnWidth(0, std::min(tree->columnWidth(0), kMaxNameWidth));
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         QTreeWidgetItem* item = items[i];

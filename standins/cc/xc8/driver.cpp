@@ -73,7 +73,14 @@ int Pass1(const Xc8Invocation& inv, const Toolset& t, Reporter& rep) {
         return 1;
     }
     std::error_code ec;
-    P1Module m{inv.core, inv.chip, fs::absolute(source, ec).lexically_normal().string(), ScanDeclarations(*text), *asmText};
+    // Headers beside the source lend their structure and typedef names to its declarations.
+    const fs::path folder = fs::path(source).parent_path();
+    auto readInclude = [&folder](const std::string& name) -> std::optional<std::string> {
+        auto header = ReadFileBytes(folder / name);
+        return header ? std::optional<std::string>(*header) : std::nullopt;
+    };
+    P1Module m{inv.core, inv.chip, fs::absolute(source, ec).lexically_normal().string(), ScanDeclarations(*text, readInclude),
+               *asmText};
     if (!WriteFileAtomic(inv.output, WriteP1(m), Durability::NoSync)) {
         rep.Error(kCantWrite, "can't create \"" + inv.output + "\"");
         return 1;

@@ -46,6 +46,24 @@ uint32_t DataBytesUsed(const GpMap& map, int core) {
     return static_cast<uint32_t>(used.size());
 }
 
+// Writes the records of a structure or union (those of its members' types first) and returns
+// the record's name ("S1"); a layout written before keeps its name.
+std::string AggregateRecord(const CDeclaration& d, std::map<std::string, std::string>& names, std::string& out) {
+    std::string body;
+    unsigned size = 0;
+    for (const CDeclaration& m : d.members) {
+        std::string type = m.type;
+        if (m.kind && !type.empty()) type = type.substr(0, type.size() - 1) + AggregateRecord(m, names, out);
+        body += " `" + type + " 1 " + m.name + " " + std::to_string(m.bytes) + " " + std::to_string(m.offset);
+        if (m.bitWidth) body += " :" + std::to_string(m.bitWidth) + ":" + std::to_string(m.bitPosition);
+        size = std::max(size, m.offset + m.bytes);
+    }
+    std::string layout = std::string(1, d.kind) + " " + d.tag + " " + std::to_string(size) + body;
+    auto [at, added] = names.emplace(layout, "S" + std::to_string(names.size() + 1));
+    if (added) out += "[" + std::string(1, d.kind) + " " + at->second + layout.substr(1) + " ]\n";
+    return at->second;
+}
+
 }  // namespace
 
 std::string WriteXc8Map(const ProgramFacts& f) {
@@ -87,6 +105,7 @@ std::string WriteXc8Sdb(const ProgramFacts& f) {
     std::string out = Printf("[p LITE_MODE AUTOSTATIC %s PICREGULAR %s ]\n", f.core == 16 ? "PIC18" : "PIC14",
                              f.core == 16 ? "PIC18" : "PICMID");
     out += "[d version 1.1 ]\n[d edition pro ]\n[d chip " + Upper(f.part) + " ]\n[d frameptr 6 ]\n";
+    std::map<std::string, std::string> records;  // the names of the structure records written, by layout
     for (const P1Module& m : *f.modules) {
         bool first = true;
         for (const CDeclaration& d : m.declarations) {
@@ -94,7 +113,9 @@ std::string WriteXc8Sdb(const ProgramFacts& f) {
             first = false;
             bool function = !d.type.empty() && d.type[0] == '(';
             bool code = d.type.rfind("C[", 0) == 0;
-            out += "[v _" + d.name + " " + d.name + " `" + d.type + "  1 " + (code ? "s" : "e") + " " +
+            std::string type = d.type;
+            if (d.kind && !type.empty()) type = type.substr(0, type.size() - 1) + AggregateRecord(d, records, out);
+            out += "[v _" + d.name + " " + d.name + " `" + type + "  1 " + (code ? "s" : "e") + " " +
                    std::to_string(function ? 1 : d.bytes) + " " + (code ? d.name : "0") + " ]\n";
         }
     }

@@ -54,6 +54,14 @@ TEST_F(ViewsTest, Xc8UnionBitFieldsArraysAndLocals) {
         "  [4]|0x0026|53", "main@valorad_int|0x0027|-2", "i|0x002A|4660", "nothing||"}));
     EXPECT_EQ(view.Rows()[2].parent, 0);
     EXPECT_EQ(view.Rows()[7].parent, 2);
+    // A member named through its variable ("variable.member") shows alone, at its own address;
+    // a path that reaches no member shows only its name.
+    auto members = Watches({"USART_Status.val", "USART_Status.nothing", "i.val", ".val", "USART_Status."});
+    EXPECT_TRUE(view.Knows("USART_Status.val"));
+    EXPECT_FALSE(view.Knows("i.val"));
+    ASSERT_EQ(view.Refresh(members), 0);
+    EXPECT_EQ(Show(view.Rows()), (std::vector<std::string>{"USART_Status.val|0x002C|154", "USART_Status.nothing||",
+                                                           "i.val||", ".val||", "USART_Status.||"}));
 
     view.SetHexDisplay(true);
     ASSERT_EQ(view.Refresh(list), 0);

@@ -23,18 +23,17 @@
 #include "standins/devices/devsim_config.h"
 #include "standins/devices/sim_server.h"
 #include "tests/ide/shell/ide_instance.h"
+#include "tests/ide/shell/window_test_util.h"
 
 using namespace qx;
 
 namespace {
 
-constexpr unsigned kCurrentMask = 1u << kMarkerCurrentLine;
 constexpr unsigned kBreakMask = 1u << kMarkerBreakpoint;
 
-// The 0-based line carrying the current-line marker, -1 when there is none.
-int CurrentLine(CIDEView* view) {
-    return view ? static_cast<int>(view->wnd()->Send(S::SCI_MARKERNEXT, 0, kCurrentMask)) : -1;
-}
+using test::BuildOutput;
+using test::CurrentLine;
+using test::Trigger;
 
 // A real click in the breakpoint margin of a 0-based line.
 void ClickMargin(CIDEView* view, int line) {
@@ -44,14 +43,6 @@ void ClickMargin(CIDEView* view, int line) {
     long pos = w->Send(S::SCI_POSITIONFROMLINE, line);
     int y = static_cast<int>(w->Send(S::SCI_POINTYFROMPOSITION, 0, pos) + w->Send(S::SCI_TEXTHEIGHT, line) / 2);
     QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, QPoint(x, y));
-}
-
-// Every line of the output pane's Build list.
-QString BuildOutput(CMainFrame& frame) {
-    QListWidget* list = frame.output()->list(OutputList::Build);
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i) lines << list->item(i)->text();
-    return lines.join(QLatin1Char('\n'));
 }
 
 // The register pane's row of a register name.
@@ -74,14 +65,9 @@ class DebugWindowTest : public QObject {
     // The simulated emulator (a fresh one per test).
     void StartEmulator(const std::string& settings = "reply_us=0") {
         server_.reset();
-        fs::path folder = home() / "dev";
-        std::error_code ec;
-        fs::remove_all(folder, ec);
-        server_ = std::make_unique<devsim::SimServer>(folder);
-        auto device = devsim::MakeSimDevice({"emulator", "emu", settings}, {sample(), {}});
-        if (!device.ok()) QFAIL(device.message().c_str());
-        server_->Add(std::move(*device));
-        QVERIFY(server_->StartThread().ok());
+        std::string error;
+        server_ = test::StartSimEmulator(home(), sample(), settings, error);
+        QVERIFY2(server_, error.c_str());
     }
     void Control(const std::string& settings) {
         auto answer = SendSimControl(home() / "dev" / "emu.sock", settings);
@@ -99,13 +85,6 @@ class DebugWindowTest : public QObject {
         return to / (name + ".prj");
     }
 
-    static bool Trigger(CMainFrame& frame, int id) {
-        frame.UpdateCommandUI();
-        if (!frame.action(id)->isEnabled()) return false;
-        frame.action(id)->trigger();
-        return true;
-    }
-
     // Opens the project and its main.asm, downloads it and waits for the reset's stop.
     CIDEView* Download(CMainFrame& frame, const fs::path& prj) {
         if (!frame.OpenProjectFile(prj)) return nullptr;
@@ -119,11 +98,7 @@ private slots:
     void initTestCase() {
         if (!fs::exists(sample() / "mcu.packet") || !fs::exists(sample() / "samples" / "Counter16"))
             QSKIP("the sample installation is not built (mcu.packet, samples)");
-        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home() / "config").string()));
-        qputenv("QX_DOCUMENTS_DIR", QByteArray::fromStdString((home() / "docs").string()));
-        qputenv("QX_DEVSIM_DIR", QByteArray::fromStdString((home() / "dev").string()));
-        qputenv("QX_HID_BACKENDS", "sim");
-        fs::create_directories(home() / "docs");
+        test::SetWindowTestEnvironment(home());
     }
 
     void cleanup() { server_.reset(); }

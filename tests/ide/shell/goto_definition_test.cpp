@@ -14,8 +14,10 @@
 #include "ide/debuginfo/function_index.h"
 #include "ide/shell/main_frame.h"
 #include "tests/ide/shell/ide_instance.h"
+#include "tests/ide/shell/window_test_util.h"
 
 using namespace qx;
+using qx::test::Select;
 
 class GotoDefinitionTest : public QObject {
     Q_OBJECT
@@ -23,15 +25,6 @@ class GotoDefinitionTest : public QObject {
     QTemporaryDir tmp_{QDir::tempPath() + QStringLiteral("/qxdefXXXXXX")};
     fs::path home() const { return tmp_.path().toStdString(); }
     fs::path sample() const { return QX_SAMPLE_DIR; }
-
-    // Selects the first `text` of the view's document.
-    static bool Select(CIDEView* view, const std::string& text, int from = 0) {
-        std::string doc = view->wnd()->Text();
-        std::size_t at = doc.find(text, static_cast<std::size_t>(from));
-        if (at == std::string::npos) return false;
-        view->wnd()->Send(S::SCI_SETSEL, at, at + text.size());
-        return true;
-    }
 
 private slots:
     void initTestCase() {

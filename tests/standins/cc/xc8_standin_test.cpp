@@ -7,6 +7,7 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 #include "common/host/recording_host.h"
 #include "common/hex/intel_hex.h"
@@ -215,6 +216,21 @@ TEST_F(Xc8StandIn, Pic14SampleLeavesXc8FilesThatTheReadersParse) {
     EXPECT_EQ(scaled->shape, kShapeArray);
     EXPECT_EQ(scaled->size, 8u);
     ASSERT_NE(symbols.Find("_ticks"), nullptr);
+    // The structure: its members with offsets and types, as XC8's own records give them.
+    const _SYMBOL* progress = symbols.Find("_progress");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_TRUE(progress->aggregate);
+    EXPECT_EQ(progress->size, 4u);
+    ASSERT_EQ(progress->members.size(), 3u);
+    const std::tuple<const char*, int, uint32_t, uint32_t> members[] = {
+        {"entries", kTypeUChar, 0, 1}, {"last", kTypeUInt, 1, 2}, {"steps", kTypeUChar, 3, 1}};
+    for (size_t i = 0; i < std::size(members); ++i) {
+        const auto& [name, type, offset, size] = members[i];
+        EXPECT_EQ(progress->members[i].name, name);
+        EXPECT_EQ(progress->members[i].typeCode, type) << name;
+        EXPECT_EQ(progress->members[i].offset, offset) << name;
+        EXPECT_EQ(progress->members[i].size, size) << name;
+    }
     EXPECT_EQ(symbols.Find("_curve"), nullptr);  // a constant table in program memory
     EXPECT_EQ(symbols.Find("_main"), nullptr);
     std::optional<uint32_t> mainAddress;
@@ -265,6 +281,8 @@ TEST_F(Xc8StandIn, ProgramsComputeTheirResultsInGpsim) {
         EXPECT_EQ(word("_quotient"), e.quotient);
         EXPECT_EQ(byte("_remainder10"), e.remainder);
         for (unsigned i = 0; i < 4; ++i) EXPECT_EQ(word("_scaled", 2 * i), e.scaled[i]) << i;
+        EXPECT_EQ(byte("_progress"), 4u);  // progress.entries
+        EXPECT_EQ(word("_progress", 1), e.scaled[3]);  // progress.last
         EXPECT_NE(byte("_level"), 3u);  // the timer interrupt ran: the level stepped on
     }
 }

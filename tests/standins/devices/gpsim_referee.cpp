@@ -8,7 +8,6 @@
 #include "common/platform/process.h"
 
 namespace qx::test {
-namespace {
 
 std::optional<fs::path> OnPath(const std::string& name) {
     const char* path = std::getenv("PATH");
@@ -21,6 +20,8 @@ std::optional<fs::path> OnPath(const std::string& name) {
     }
     return std::nullopt;
 }
+
+namespace {
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

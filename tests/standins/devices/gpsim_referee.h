@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/platform/files.h"
@@ -18,6 +19,9 @@ struct GpsimRun {
     uint8_t w = 0;
     uint64_t cycles = 0;  // from reset to the first instruction of `done`
 };
+
+// The program `name` in a folder of PATH.
+std::optional<fs::path> OnPath(const std::string& name);
 
 // Whether gpasm and gpsim can be started.
 bool GpsimAvailable();

@@ -259,8 +259,12 @@ void Pass::PendingSequence(std::size_t& index) {
     } else if (computed) {
         TrimEnd(side, [](const std::string& l) { return IsEmptyLine(l) || IsMovar(l); });
         int table = has_btemp_ ? family_btemp_ - 2 : 92;
-        block_ += "\t\tMOVAR\t\tFSR1\n\t\tMOVR\t\tFSR0,0\n" + Format("\t\tMOVAR\t\t0x%X\n", table) + side +
-                  "\t\tMOVAR\t\tFSR0\n\t\tRDT\n" + Format("\t\tMOVR\t\t0x%X,0\n", table) + "\t\tMOVAR\t\tFSR0\n\t\tRETURN\n";
+        // RDT leaves the word's low byte in A; FSR0 gets its saved value back through an exchange
+        // of A and the save byte, so that A still holds what was read when the routine returns.
+        const std::string t = Format("0x%X", table);
+        block_ += "\t\tMOVAR\t\tFSR1\n\t\tMOVR\t\tFSR0,0\n\t\tMOVAR\t\t" + t + "\n" + side + "\t\tMOVAR\t\tFSR0\n\t\tRDT\n" +
+                  "\t\tXORAR\t\t" + t + ",1\n\t\tXORAR\t\t" + t + ",0\n\t\tXORAR\t\t" + t + ",1\n\t\tMOVAR\t\tFSR0\n" +
+                  "\t\tMOVR\t\t" + t + ",0\n\t\tRETURN\n";
     } else {
         TrimEnd(block_, [](const std::string& l) { return IsEmptyLine(l) || LoadsAccumulator(l); });
         block_ += side;

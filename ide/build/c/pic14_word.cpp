@@ -126,8 +126,10 @@ std::string TableLabel(std::string_view operand) {
     return e.substr(0, e.find_first_of("+-"));
 }
 
-std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::string_view operand, uint32_t address,
-                               const Pic14Target& t, Pic14State& s, Pic14Diagnostics& diag) {
+namespace {
+
+std::string TranslateWord(uint16_t w, std::string_view mnemonic, std::string_view operand, uint32_t address,
+                          const Pic14Target& t, Pic14State& s, Pic14Diagnostics& diag) {
     if (mnemonic == "dw" || mnemonic == "db") return "\t\t" + std::string(mnemonic) + "\t\t" + std::string(operand);
     s.computedJump = false;
     Context c{t, s, diag, w, mnemonic, operand, address};
@@ -190,7 +192,7 @@ std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::strin
         case 0x0E00: return c.Byte("SWAPR");
         case 0x0F00: return c.Byte("JZR");
         case 0x3000: return c.Literal("MOVIA", true);
-        case 0x3400: return Format("\t\tRETIA\t\t0x%X", w & 0xFF);
+        case 0x3400: return c.Literal("RETIA", false);  // a table entry may name a code address
         case 0x3800: return c.Literal("ORIA", false);
         case 0x3900: return c.Literal("ANDIA", false);
         case 0x3A00: return c.Literal("XORIA", false);
@@ -201,7 +203,11 @@ std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::strin
     const uint16_t op6 = w & 0xFC00;
     if (op6 == 0x1000 || op6 == 0x1400) {  // BCF, BSF
         uint32_t bit = (w >> 7) & 7;
-        if (f == kPclath || (f == kStatus && bit >= 3)) return {};  // page and bank selection
+        if (f == kStatus && (bit == 5 || bit == 6)) {  // the bank the following words address
+            (bit == 5 ? s.rp0 : s.rp1) = op6 == 0x1400;
+            return {};
+        }
+        if (f == kPclath || (f == kStatus && bit >= 3)) return {};  // page selection, IRP
         return c.Bit(op6 == 0x1000 ? "BCLR" : "BSET");
     }
     if (op6 == 0x1800) return c.Bit("JBTS0");
@@ -212,6 +218,20 @@ std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::strin
     // Anything else (the enhanced mid-range core's instructions among them) has no family form.
     diag.errors.push_back(TextF("build.pic14_no_form", std::string(mnemonic).c_str(), w, address));
     return {};
+}
+
+}  // namespace
+
+std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::string_view operand, uint32_t address,
+                               const Pic14Target& t, Pic14State& s, Pic14Diagnostics& diag) {
+    const bool skipped = s.afterSkip;
+    const uint16_t op8 = w & 0x3F00, op6 = w & 0x3C00;
+    s.afterSkip = op8 == 0x0B00 || op8 == 0x0F00 || op6 == 0x1800 || op6 == 0x1C00;  // DECFSZ, INCFSZ, BTFSC, BTFSS
+    std::string text = TranslateWord(w, mnemonic, operand, address, t, s, diag);
+    // A skip passes over exactly one word: a word that has no family form of its own (bank or
+    // page selection) keeps its place as a NOP, or the skip would pass over the next one.
+    if (text.empty() && skipped) return "\t\tNOP";
+    return text;
 }
 
 }  // namespace qx::build

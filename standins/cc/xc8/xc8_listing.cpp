@@ -12,6 +12,7 @@
 #include "common/platform/files.h"
 #include "standins/cc/xc8/instruction_text.h"
 #include "standins/cc/xc8/pic14_disasm.h"
+#include "standins/cc/xc8/cinit_table.h"
 #include "standins/cc/xc8/text_util.h"
 
 namespace qx::cc {
@@ -92,6 +93,7 @@ private:
     std::string codePsect_;  // shown before the section's first line
     std::string pendingLabel_;  // given to the section's first code word
     std::set<uint32_t> listed_;
+    std::map<uint32_t, std::string> listedData_;  // data objects the listing shows, by address
     struct Pending {
         uint32_t address = 0;
         std::vector<uint16_t> words;
@@ -243,6 +245,7 @@ void Writer::DataObject(const std::string& name, uint32_t bytes) {
         dataPsectShown_ = true;
     }
     Label(*address, name);
+    listedData_.emplace(*address, name);
     Directive(*address, "\tds\t" + std::to_string(bytes));
     (dataKind_ == "data" ? data_ : bss_) += bytes;
 }
@@ -302,13 +305,17 @@ void Writer::Source(const GpLine& l, size_t index) {
                 break;
             }
         bool interruptRoutine = pendingFunction_ == "*" && name.size() > 1 && name[0] == '_' && name[1] != '_';
-        if (name == pendingFunction_ || interruptRoutine) {
+        const bool function = name == pendingFunction_ || interruptRoutine;
+        if (function) {
             FunctionHeader(name, index);
             function_->start = at;
             pendingFunction_.clear();
         }
         Label(at, name);
-        if (name == "__sdcc_interrupt") Label(at, "interrupt_function");
+        // XC8's interrupt_function label stands at the interrupt code itself, after the
+        // function's header, as SDCC's interrupt routine starts at the vector.
+        if (auto entry = byName_.find("__sdcc_interrupt"); function && entry != byName_.end() && entry->second == at)
+            Label(at, "interrupt_function");
     }
 }
 
@@ -329,6 +336,12 @@ void Writer::LibraryCode() {
         std::snprintf(buf, sizeof buf, "l%04X", target);
         return std::string(buf);
     };
+    CodeAddressOperands addresses = CinitOperands(in_.map, in_.words, [&](uint32_t at) {
+        auto it = listedData_.find(at);
+        return it == listedData_.end() ? std::string() : it->second;
+    });
+    for (const auto& [address, label] : addresses.labels)
+        if (!listed_.count(address) && !labels.count(address)) labels[address].push_back(label);
     for (const auto& [address, word] : in_.words) {
         long target = Pic14JumpTarget(word, address);
         if (address < 0x2000 && !listed_.count(address) && target >= 0 && !labels.count(static_cast<uint32_t>(target)) &&
@@ -346,6 +359,7 @@ void Writer::LibraryCode() {
         if (auto it = labels.find(address); it != labels.end())
             for (const auto& l : it->second) Label(address, l);
         auto [mnemonic, operands] = DisassemblePic14(word, address, name);
+        if (auto it = addresses.operands.find(address); it != addresses.operands.end()) operands = it->second;
         pending_ = Pending{address, {word}, mnemonic, operands};
         FlushCode();
     }

@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "common/hex/intel_hex.h"
 #include "common/host/recording_host.h"
@@ -66,6 +67,18 @@ std::optional<uint32_t> EndLoop(const std::map<uint32_t, uint16_t>& words, uint3
     return std::nullopt;
 }
 
+// A label of the family linker's map ("  00000295  _timer_start").
+std::optional<uint32_t> FamilyLabel(const std::string& map, const std::string& name) {
+    std::istringstream lines(map);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        std::string value, label;
+        if (cells >> value >> label && label == name) return static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    }
+    return std::nullopt;
+}
+
 class CProgramsVsGpsim : public ::testing::TestWithParam<Program> {
 protected:
     void SetUp() override {
@@ -116,7 +129,6 @@ TEST_P(CProgramsVsGpsim, SameResultsOnBoth) {
     const Program& p = GetParam();
     BuildInputs in;
     fs::path dir = Build(p, in);
-    if (const char* keep = std::getenv("O3KEEP")) fs::copy(root.path(), fs::path(keep) / (std::string(p.label) + p.device), fs::copy_options::recursive);
     if (HasFailure()) return;
     const bool pic18 = ToolChainOf(in) == ToolChain::Xc8Pic18;
     ASSERT_TRUE(pic18 || ToolChainOf(in) == ToolChain::Xc8Pic14);
@@ -135,7 +147,7 @@ TEST_P(CProgramsVsGpsim, SameResultsOnBoth) {
     if (*p.stop) {
         picStop = map.Find(std::string("_") + p.stop);
         if (pic18) familyStop = picStop;
-        else familyStop = debuginfo::Xc8MapIndex(text(kept / (name + "_pic14.map"))).Find(std::string("_") + p.stop);
+        else familyStop = FamilyLabel(text(kept / (name + "_pic14.map")), std::string("_") + p.stop);
         ASSERT_TRUE(picStop && familyStop) << p.stop;
     } else {
         auto mainEntry = map.Find("_main");

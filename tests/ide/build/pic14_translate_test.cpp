@@ -200,8 +200,11 @@ TEST(Pic14Translate, CodeTableReadAndCutListing) {
     ASSERT_TRUE(r.ok()) << r.message();
     // T = btemp's chip address - 2 = 0x70.
     EXPECT_THAT(r->source, HasSubstr("_get:\n\t\tMOVIA\t\t0x1\n\t\tMOVAR\t\tFSR1\n\t\tMOVR\t\tFSR0,0\n\t\tMOVAR\t\t0x70\n"
-                                     "\t\tMOVR\t\t0x70,0\n\t\tMOVAR\t\tFSR0\n\t\tRDT\n\t\tMOVR\t\t0x70,0\n"
-                                     "\t\tMOVAR\t\tFSR0\n\t\tRETURN\n"));
+                                     "\t\tMOVR\t\t0x70,0\n\t\tMOVAR\t\tFSR0\n\t\tRDT\n"
+                                     // A (the word read) and the save byte change places: FSR0 is
+                                     // restored and A still holds the word's low byte.
+                                     "\t\tXORAR\t\t0x70,1\n\t\tXORAR\t\t0x70,0\n\t\tXORAR\t\t0x70,1\n"
+                                     "\t\tMOVAR\t\tFSR0\n\t\tMOVR\t\t0x70,0\n\t\tRETURN\n"));
     listing.resize(listing.find("Data Sizes:"));
     EXPECT_FALSE(build::TranslatePic14Listing(listing, Target()).ok());
 }

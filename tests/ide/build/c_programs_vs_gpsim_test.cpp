@@ -233,7 +233,7 @@ const Expect kCTimer[] = {{"_checksum", 0, 2, 0x1234 + 25 * (12 + 42 + 88 + 150)
 const Expect kCrc[] = {{"_crc8", 0, 1, 0xF9}, {"_crc16", 0, 2, 0xCEF1}, {"_length", 0, 1, 20}};
 const Expect kSort[] = {{"_values", 0, 2, -1200}, {"_values", 18, 2, 5000}, {"_moves", 0, 1, 22},
                         {"_smallest", 0, 2, -1200}, {"_largest", 0, 2, 5000}};
-const Expect kFilter[] = {{"_out", 2, 2, 120}, {"_out", 22, 2, 107}, {"_energy", 0, 4, 1096086}};
+const Expect kFilter[] = {{"_out", 2, 2, 120}, {"_out", 8, 2, 399}, {"_out", 14, 2, 313}, {"_sum", 0, 4, 2687}};
 const Expect kStates[] = {{"_total", 0, 2, 651}, {"_state", 0, 1, 6}, {"_steps", 0, 1, 22}, {"_counts", 5, 1, 9}};
 
 std::vector<Program> Programs() {

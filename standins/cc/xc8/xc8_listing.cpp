@@ -135,8 +135,9 @@ void Writer::CodeLine(const GpLine& l) {
         Label(l.address, pendingLabel_);
         pendingLabel_.clear();
     }
-    // A PIC18 instruction's second word (top four bits set) joins the line of its first word.
-    if (in_.core == 16 && pending_ && Trim(l.source).empty() && (l.word & 0xF000) == 0xF000 &&
+    // A PIC18 instruction's second word (top four bits set) joins the line of its first word; a
+    // data word with those bits set stays data.
+    if (in_.core == 16 && pending_ && pending_->mnemonic != "dw" && Trim(l.source).empty() && (l.word & 0xF000) == 0xF000 &&
         l.address == pending_->address + 2 * pending_->words.size()) {
         pending_->words.push_back(l.word);
         return;

@@ -71,7 +71,7 @@ private:
     void StartSection(const std::string& name, const std::string& kind, size_t index);
     void EndFunction();
     void ShowPsect();
-    void FunctionHeader(const std::string& name, size_t index);
+    void FunctionHeader(const std::string& name, size_t index, bool inlined = false);
     std::optional<uint32_t> DataAddress(const std::string& name) const;
     void DataObject(const std::string& name, uint32_t bytes);
     void LibraryCode();
@@ -208,7 +208,8 @@ void Writer::ShowPsect() {
     codePsect_.clear();
 }
 
-void Writer::FunctionHeader(const std::string& name, size_t index) {
+// `inlined`: the function's code lies inside the function being listed, which goes on after it.
+void Writer::FunctionHeader(const std::string& name, size_t index, bool inlined) {
     static const std::regex lineMark(R"(^;\s*\.line\s+(\d+);.*)");
     int first = 0;
     for (size_t i = index; i < in_.lines.size() && i < index + 400; ++i) {
@@ -230,7 +231,7 @@ void Writer::FunctionHeader(const std::string& name, size_t index) {
     Header(";;");
     Plain("");
     Plain(";psect for function " + name);
-    function_ = ListedFunction{name, 0, 0, source, first};
+    if (!inlined) function_ = ListedFunction{name, 0, 0, source, first};
 }
 
 void Writer::DataObject(const std::string& name, uint32_t bytes) {
@@ -311,6 +312,11 @@ void Writer::Source(const GpLine& l, size_t index) {
             FunctionHeader(name, index);
             function_->start = at;
             pendingFunction_.clear();
+        } else if (function_ && name != function_->name && name.size() > 1 && name[0] == '_' && name[1] != '_' &&
+                   name.find("_DS_") == std::string::npos) {
+            // The compiler put a static function that is called once into its caller: it gets
+            // its header (so the debugger knows it), and the caller goes on after its code.
+            FunctionHeader(name, index, true);
         }
         Label(at, name);
         // XC8's interrupt_function label stands at the interrupt code itself, after the

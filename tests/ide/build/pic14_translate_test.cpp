@@ -209,6 +209,36 @@ TEST(Pic14Translate, CodeTableReadAndCutListing) {
     EXPECT_FALSE(build::TranslatePic14Listing(listing, Target()).ok());
 }
 
+// A static function called once sits inside its caller (entered by falling through): each
+// function's lines are the markers between its first line and the next function's, wherever
+// they stand, so the caller keeps the lines after the callee's code and the callee has its own.
+TEST(Pic14DebugFiles, FunctionInsideItsCaller) {
+    const std::string family =
+        " ;function:_main\n"
+        " ;file:C:\\p\\main.c\n"
+        " _main:\n"
+        " ;main.c:5:x = scale(x);\n"
+        "000010   0AA0     incr 0x20, 1           \t\tINCR\t\t0x20,1\n"
+        " \n"
+        " ;function:_scale\n"
+        " ;file:C:\\p\\main.c\n"
+        " _scale:\n"
+        " ;main.c:2:return v * 2;\n"
+        "000011   0AA0     incr 0x20, 1           \t\tINCR\t\t0x20,1\n"
+        " ;main.c:6:for (;;);\n"
+        "000012   2812     goto 0x12              \t\tGOTO\t\t$\n"
+        " \n"
+        " \t\tEND\n";
+    HexImage image;
+    const uint8_t words[] = {0xA0, 0x0A, 0xA0, 0x0A, 0x12, 0x28};
+    image.SetBytes(0x20, words, sizeof words);
+    auto r = build::WritePic14DebugFiles(family, WriteIntelHex(image),
+                                         {{"/p/main.c", "int scale(int v) {\nreturn v * 2;\n}\nvoid main(void) {\nx = scale(x);\nfor (;;);\n}\n"}});
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_THAT(r->dump, HasSubstr("\t\t_main       \t\tCODE           \t0005\t0010\t2\t/p/main.c\n"));
+    EXPECT_THAT(r->dump, HasSubstr("\t\t_scale       \t\tCODE           \t0002\t0011\t1\t/p/main.c\n"));
+}
+
 TEST(Pic14DebugFiles, ListingDumpAndLibraryCode) {
     const std::string family =
         " ;function:_main\n"

@@ -344,6 +344,8 @@ TEST_F(CSamples, CTimer14TranslatesIntoFamilyOutput) {
     EXPECT_THAT(dump, HasSubstr("Line Number Table"));
     EXPECT_THAT(dump, HasSubstr("     " + (dir / "timer.c").string() + "\n"));
     EXPECT_THAT(dump, ::testing::ContainsRegex("\t\t_main       \t\tCODE           \t[0-9a-f]{4}\t[0-9a-f]{4}\t[0-9]+\t"));
+    // scale() is compiled into main (a static function called once): it keeps its own row.
+    EXPECT_THAT(dump, ::testing::ContainsRegex("\t\t_scale       \t\tCODE           \t000d\t[0-9a-f]{4}\t2\t"));
     // Every line-table address holds a word of the image.
     auto image = ReadIntelHexFile(dir / "output" / "CTimer14.hex");
     ASSERT_TRUE(image.ok()) << image.message();

@@ -30,6 +30,7 @@ struct Pic14State {
     bool pclathRead = false;     // PCLATH was read: XC8 saves and restores it
     bool computedJump = false;   // the last word wrote PCL with PCLATH pending
     bool afterSkip = false;      // the last word was a skip (BTFSC, BTFSS, DECFSZ, INCFSZ)
+    int literal = -1;            // W's value when a MOVLW set it and nothing changed W since
     void Reset(const Pic14Target& t) { *this = Pic14State{t.bankL, t.bankR}; }
     int Bank() const { return rp1 * 2 + rp0; }
 };

@@ -79,7 +79,25 @@ std::optional<uint32_t> FamilyLabel(const std::string& map, const std::string& n
     return std::nullopt;
 }
 
-class CProgramsVsGpsim : public ::testing::TestWithParam<Program> {
+// The chip's core with the family image loaded and reset; erased words stop it.
+std::unique_ptr<devsim::SimCore> FamilyCore(const BuildInputs& in, const HexImage& image) {
+    std::unique_ptr<devsim::SimCore> core;
+    if (ToolChainOf(in) == ToolChain::Xc8Pic18) {
+        auto p18 = std::make_unique<devsim::P18Core>();
+        p18->Configure(static_cast<uint32_t>(in.romSizeWords));
+        core = std::move(p18);
+    } else {
+        auto family = std::make_unique<devsim::QxCore>();
+        family->Configure(in.romBitWidth == 14 ? isa::Core::k14 : isa::Core::k16, static_cast<uint32_t>(in.romSizeWords));
+        core = std::move(family);
+    }
+    for (const auto& [at, w] : ImageWords(image, 2u * static_cast<uint32_t>(in.romSizeWords))) core->WriteProgramWord(at, w);
+    core->Reset();
+    core->SetErasedStops(true);
+    return core;
+}
+
+class CBuilds : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(kSample / "mcu.packet") || !fs::exists(kSample / "samples" / "CTimer"))
@@ -125,6 +143,8 @@ protected:
     RecordingHost host;
 };
 
+class CProgramsVsGpsim : public CBuilds, public ::testing::WithParamInterface<Program> {};
+
 TEST_P(CProgramsVsGpsim, SameResultsOnBoth) {
     const Program& p = GetParam();
     BuildInputs in;
@@ -169,19 +189,7 @@ TEST_P(CProgramsVsGpsim, SameResultsOnBoth) {
     ReadGpsimDump(out, gpsim);
 
     // Our core on the family image.
-    std::unique_ptr<devsim::SimCore> core;
-    if (pic18) {
-        auto p18 = std::make_unique<devsim::P18Core>();
-        p18->Configure(static_cast<uint32_t>(in.romSizeWords));
-        core = std::move(p18);
-    } else {
-        auto family = std::make_unique<devsim::QxCore>();
-        family->Configure(in.romBitWidth == 14 ? isa::Core::k14 : isa::Core::k16, static_cast<uint32_t>(in.romSizeWords));
-        core = std::move(family);
-    }
-    for (const auto& [at, w] : ImageWords(*familyImage, 2u * static_cast<uint32_t>(in.romSizeWords))) core->WriteProgramWord(at, w);
-    core->Reset();
-    core->SetErasedStops(true);
+    std::unique_ptr<devsim::SimCore> core = FamilyCore(in, *familyImage);
     auto dataOf = [&](uint32_t pic) -> uint32_t {
         if (pic18) return pic;
         auto it = in.ramMap.find(static_cast<uint16_t>(pic));
@@ -223,6 +231,36 @@ TEST_P(CProgramsVsGpsim, SameResultsOnBoth) {
         if (e.value < 0) v -= int64_t{1} << (8 * e.bytes);
         EXPECT_EQ(v, e.value) << e.name << "+" << e.offset;
     }
+}
+
+// CTimer14's timer interrupt on our core: INTCON's enable and flag bits and OPTION_REG's timer
+// settings reach the family's INTE, INTF, STATUS.GIE and T0CON, the routine sits at the family's
+// vector, and main steps the level every 100 ticks as it does on the PIC (gpsim's run of the
+// same program is in the stand-in's tests).
+TEST_F(CBuilds, Pic14TimerInterruptFiresOnOurCore) {
+    BuildInputs in;
+    fs::path dir = Build({"CTimer", "CTimer14.prj", "QX2E16", "", {}}, in);
+    if (HasFailure()) return;
+    auto image = ReadIntelHexFile(dir / "output" / "CTimer14.hex");
+    ASSERT_TRUE(image.ok());
+    auto text = ReadFileBytes(kept / "CTimer14_pic14.map");
+    ASSERT_TRUE(text.ok());
+    auto isr = FamilyLabel(*text, "_timer_isr");
+    ASSERT_TRUE(isr);
+    EXPECT_EQ(*isr, 8u);  // the family's interrupt vector
+    debuginfo::Xc8MapIndex map(*ReadFileBytes(kept / "CTimer14.map"));
+    auto level = map.Find("_level"), ticks = map.Find("_ticks");
+    ASSERT_TRUE(level && ticks);
+    std::unique_ptr<devsim::SimCore> core = FamilyCore(in, *image);
+    core->SetBreakpoint(*isr, true);
+    uint64_t executed = 0;
+    ASSERT_EQ(core->Run(200'000, -1, executed), devsim::CoreStop::Breakpoint) << "the interrupt never came";
+    core->SetBreakpoint(*isr, false);
+    ASSERT_EQ(core->Run(400'000, -1, executed), devsim::CoreStop::Budget);
+    EXPECT_FALSE(core->runaway());
+    EXPECT_NE(core->PeekData(in.ramMap.at(static_cast<uint16_t>(*level))), 3)
+        << "the level never stepped; ticks " << int(core->PeekData(in.ramMap.at(static_cast<uint16_t>(*ticks)))) << " pc " << std::hex << core->pc();
+    EXPECT_LT(core->PeekData(in.ramMap.at(static_cast<uint16_t>(*ticks))), 100);
 }
 
 // What CTimer's main computes before it starts the timer (checksum 0x1234 plus four scaled

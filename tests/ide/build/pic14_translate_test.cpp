@@ -97,6 +97,46 @@ TEST(Pic14Word, BankOfTheBlockAndPclathStates) {
     EXPECT_TRUE(d.errors.empty() && d.warnings.empty());
 }
 
+// Within a block: BSF/BCF STATUS,RP0 move numeric operands to their bank; a skip before a word
+// with no family form skips a NOP in its place; INTCON's bits and OPTION_REG's timer settings
+// go to the family's STATUS.GIE, INTE, INTF and T0CON.
+TEST(Pic14Word, BanksSkipsAndInterruptRegisters) {
+    struct Step {
+        uint16_t word;
+        const char *mnemonic, *operand, *expected;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{0x1683, "bsf", "3,5", ""}, {0x00A0, "movwf", "32", "\t\tMOVAR\t\t0x50"}, {0x1283, "bcf", "3,5", ""},
+         {0x00A0, "movwf", "32", "\t\tMOVAR\t\t0x20"}},
+        {{0x1832, "btfsc", "50,0", "\t\tJBTS0\t\t0x32,0"}, {0x1783, "bsf", "3,7", "\t\tNOP"}, {0x0820, "movf", "32,w", "\t\tMOVR\t\t0x20,0"}},
+        {{0x3008, "movlw", "0x08", "\t\tMOVIA\t\t0x8"}, {0x1683, "bsf", "3,5", ""},
+         {0x0081, "movwf", "_OPTION_REG", "\t\tMOVIA\t\t0x80\n\t\tMOVAR\t\t0x15\n\t\tMOVIA\t\t0x8"}},
+        {{0x3003, "movlw", "3", "\t\tMOVIA\t\t0x3"}, {0x1683, "bsf", "3,5", ""},  // prescaler 1:16 on the timer
+         {0x0081, "movwf", "1", "\t\tMOVIA\t\t0x84\n\t\tMOVAR\t\t0x15\n\t\tMOVIA\t\t0x3"}},
+        {{0x178B, "bsf", "_INTCONbits,7", "\t\tBSET\t\t0x3,7"}, {0x168B, "bsf", "_INTCONbits,5", "\t\tBSET\t\t0x16,0"},
+         {0x110B, "bcf", "_INTCONbits,2", "\t\tBCLR\t\t0x17,0"}, {0x1D0B, "btfss", "_INTCONbits,2", "\t\tJBTS1\t\t0x17,0"},
+         {0x170B, "bsf", "_INTCONbits,6", "\t\tNOP"}},  // PEIE: nothing to set, the skip keeps its word
+    };
+    build::Pic14Target t = Target();
+    for (const auto& sequence : sequences) {
+        build::Pic14State s;
+        s.Reset(t);
+        build::Pic14Diagnostics d;
+        for (const Step& step : sequence)
+            EXPECT_EQ(build::TranslatePic14Word(step.word, step.mnemonic, step.operand, 0x10, t, s, d), step.expected)
+                << step.mnemonic << " " << step.operand;
+        EXPECT_TRUE(d.errors.empty() && d.warnings.empty());
+    }
+    // OPTION_REG written from anything but a literal has no family form.
+    build::Pic14State s;
+    s.Reset(t);
+    build::Pic14Diagnostics d;
+    build::TranslatePic14Word(0x0820, "movf", "32,w", 0x10, t, s, d);
+    build::TranslatePic14Word(0x1683, "bsf", "3,5", 0x11, t, s, d);
+    EXPECT_EQ(build::TranslatePic14Word(0x0081, "movwf", "1", 0x12, t, s, d), "");
+    EXPECT_EQ(d.errors.size(), 1u);
+}
+
 TEST(Pic14Word, UnknownWordsStopAndUnmappedDataWarns) {
     build::Pic14Target t = Target();
     struct Bad { uint16_t word; const char* mnemonic; };

@@ -362,15 +362,15 @@ TEST_F(CSamples, CTimer14TranslatesIntoFamilyOutput) {
     EXPECT_TRUE(fs::is_empty(dir / "lnk"));
 }
 
-// A register the chip's RAM map lacks (INTCON here): a warning naming the address, and the
+// A register the chip's RAM map lacks (FSR here): a warning naming the address, and the
 // build stops before the family link, with no image in output/.
 TEST_F(CSamples, AnUnmappedRegisterStopsTheBuildWithAWarning) {
     CopyInstallation();
     Replace(install / "Device" / "QX2E16.dev", "PIC_Va10=0x00 0x02 0x03 0x04 0x0A 0x01 0x05 0x06 0x0B",
-            "PIC_Va10=0x00 0x02 0x03 0x04 0x0A 0x01 0x05 0x06 0x0C");
+            "PIC_Va10=0x00 0x02 0x03 0x0C 0x0A 0x01 0x05 0x06 0x0B");
     fs::path dir = CopySample("CTimer");
     EXPECT_GT(Build("CTimer14", dir), 0);
-    EXPECT_THAT(Lines(), Contains(HasSubstr("0xB (")));
+    EXPECT_THAT(Lines(), Contains(HasSubstr("0x4 (")));
     EXPECT_THAT(Lines(), Contains(HasSubstr("Warning")));
     EXPECT_FALSE(fs::exists(dir / "output" / "CTimer14.hex"));
     EXPECT_FALSE(fs::exists(dir / "output" / "CTimer14.lst"));

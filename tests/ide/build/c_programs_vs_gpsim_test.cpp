@@ -8,7 +8,6 @@
 
 #include <fstream>
 #include <memory>
-#include <sstream>
 
 #include "common/hex/intel_hex.h"
 #include "common/host/recording_host.h"
@@ -41,6 +40,8 @@ struct Program {
     std::vector<Expect> expect;
 };
 
+void PrintTo(const Program& p, std::ostream* os) { *os << p.project << " on " << p.device; }
+
 std::string ProjectText(const std::string& source, const std::string& device) {
     return "[Project]\nProject=QXW-ICE\n[File Count]\nCount=1\n[Filter Index]\nIndex=2\nSelectC=2\n[Project Files]\nFile0=" +
            source + "\n[Settings]\nDevice=" + device +
@@ -63,18 +64,6 @@ std::optional<uint32_t> EndLoop(const std::map<uint32_t, uint16_t>& words, uint3
         auto [at, w] = *it;
         if (!pic18 && (w & 0x3800) == 0x2800 && (w & 0x7FF) == (at & 0x7FF)) return at;
         if (pic18 && w == 0xD7FF) return 2 * at;
-    }
-    return std::nullopt;
-}
-
-// A label of the family linker's map ("  00000295  _timer_start").
-std::optional<uint32_t> FamilyLabel(const std::string& map, const std::string& name) {
-    std::istringstream lines(map);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream cells(line);
-        std::string value, label;
-        if (cells >> value >> label && label == name) return static_cast<uint32_t>(std::stoul(value, nullptr, 16));
     }
     return std::nullopt;
 }
@@ -167,7 +156,7 @@ TEST_P(CProgramsVsGpsim, SameResultsOnBoth) {
     if (*p.stop) {
         picStop = map.Find(std::string("_") + p.stop);
         if (pic18) familyStop = picStop;
-        else familyStop = FamilyLabel(text(kept / (name + "_pic14.map")), std::string("_") + p.stop);
+        else familyStop = FamilyMapLabel(text(kept / (name + "_pic14.map")), std::string("_") + p.stop);
         ASSERT_TRUE(picStop && familyStop) << p.stop;
     } else {
         auto mainEntry = map.Find("_main");
@@ -245,7 +234,7 @@ TEST_F(CBuilds, Pic14TimerInterruptFiresOnOurCore) {
     ASSERT_TRUE(image.ok());
     auto text = ReadFileBytes(kept / "CTimer14_pic14.map");
     ASSERT_TRUE(text.ok());
-    auto isr = FamilyLabel(*text, "_timer_isr");
+    auto isr = FamilyMapLabel(*text, "_timer_isr");
     ASSERT_TRUE(isr);
     EXPECT_EQ(*isr, 8u);  // the family's interrupt vector
     debuginfo::Xc8MapIndex map(*ReadFileBytes(kept / "CTimer14.map"));

@@ -55,6 +55,17 @@ void ReadGpsimDump(const std::string& text, GpsimRun& run) {
     else run.error = "gpsim printed no stopwatch";
 }
 
+std::optional<uint32_t> FamilyMapLabel(const std::string& map, const std::string& name) {
+    std::istringstream lines(map);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        std::string value, label;
+        if (cells >> value >> label && label == name) return static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    }
+    return std::nullopt;
+}
+
 bool GpsimAvailable() { return OnPath("gpasm") && OnPath("gpsim"); }
 
 GpsimRun RunOnGpsim(const fs::path& source, const std::string& processor, const fs::path& work) {

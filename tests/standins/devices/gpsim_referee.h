@@ -23,6 +23,9 @@ struct GpsimRun {
 // The program `name` in a folder of PATH.
 std::optional<fs::path> OnPath(const std::string& name);
 
+// The address of `name` in a family linker map ("  00000295  _timer_start").
+std::optional<uint32_t> FamilyMapLabel(const std::string& map, const std::string& name);
+
 // Whether gpasm and gpsim can be started.
 bool GpsimAvailable();
 

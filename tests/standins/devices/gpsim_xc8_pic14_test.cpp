@@ -34,17 +34,6 @@ int RunTool(std::vector<std::string> argv, const fs::path& dir, const fs::path& 
     return r.ended() ? r.exitStatus : -1;
 }
 
-std::optional<uint32_t> LabelAddress(const std::string& map, const std::string& name) {
-    std::istringstream lines(map);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream cells(line);
-        std::string value, label;
-        if (cells >> value >> label && label == name) return static_cast<uint32_t>(std::stoul(value, nullptr, 16));
-    }
-    return std::nullopt;
-}
-
 TEST(Xc8Pic14VsGpsim, StartUpLeavesTheSameRamAtMain) {
     if (!fs::is_directory(kReal)) GTEST_SKIP() << "real compiler outputs not found: " << kReal;
     if (!GpsimAvailable()) GTEST_SKIP() << "gpsim is not installed";
@@ -82,7 +71,7 @@ TEST(Xc8Pic14VsGpsim, StartUpLeavesTheSameRamAtMain) {
         << *ReadFileBytes(dir.path() / "link.txt");
     auto image = ReadIntelHexFile(dir.path() / "p.hex");
     ASSERT_TRUE(image.ok()) << image.message();
-    auto mainFamily = LabelAddress(*ReadFileBytes(dir.path() / "p.map"), "_main");
+    auto mainFamily = FamilyMapLabel(*ReadFileBytes(dir.path() / "p.map"), "_main");
     ASSERT_TRUE(mainFamily.has_value());
 
     devsim::QxCore core;

@@ -192,7 +192,9 @@ void Writer::StartSection(const std::string& name, const std::string& kind, size
     if (name == "STARTUP") psect = "reset_vec", pendingLabel_ = "start_initialization";
     else if (name == "c_interrupt" || name.find("ivec") != std::string::npos) psect = "intentry";
     else if (name.rfind("IDC", 0) == 0 || name.empty()) psect = dataKind_ = "stringtext";
-    else if (std::regex_match(name, m, functionSection)) {
+    else if (std::regex_match(name, m, functionSection) && m[1].str().rfind("__", 0) == 0) {
+        psect = "text" + std::to_string(++textCounter_);  // a reserved name: run-time support, not the program's
+    } else if (std::regex_match(name, m, functionSection)) {
         pendingFunction_ = "_" + m[1].str();
         psect = pendingFunction_ == "_main" ? "maintext" : "text" + std::to_string(++textCounter_);
     } else psect = "text" + std::to_string(++textCounter_);

@@ -1,5 +1,7 @@
 #include "ide/build/c/pic14_debug_files.h"
 
+#include <algorithm>
+#include <limits>
 #include <set>
 #include <unordered_map>
 
@@ -92,54 +94,59 @@ bool EqualsNoCaseAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
-// The function table of one source: ";function:" opens a function, its markers give its
-// first and last C line, its first instruction its entry. The translated program puts an
-// empty line after every block (a function has one per label), so a function runs to the next
-// ";function:" line or the end rather than to its first empty line.
+// The function table of one source: ";function:" opens a function, its first C-line marker
+// gives its first line and its first instruction its entry. Its last line is the highest line
+// of the file's markers that lies below the next function's first line: a function's code need
+// not be in one piece (the PIC14 C compiler puts a static function called once inside its
+// caller, entered by falling through), so position in the listing cannot tell where it ends.
 std::string FunctionLines(const std::vector<std::string_view>& lines, const CSource& source) {
     std::string name = FileNameOfPath(source.path);
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view t = Trim(lines[i]);
-        if (t == "END" && !lines[i].empty() && IsBlank(lines[i][0])) break;
-        if (t.substr(0, 10) != ";function:" || !IsBlank(lines[i].empty() ? 'x' : lines[i][0])) continue;
-        std::string function(t.substr(10));
-        int first = -1, last = -1;
-        bool entry = false, abandoned = false;
+    struct Found {
+        std::string function;
+        int first = -1;
+        bool entry = false, other = false;  // entry seen; defined in another file
         uint32_t address = 0;
-        std::size_t j = i + 1;
-        for (; j < lines.size(); ++j) {
-            std::string_view l = lines[j];
-            std::string_view tl = Trim(l);
-            // A function's blocks are separated by empty lines; the next function or the end
-            // closes it.
-            if (tl.empty()) continue;
-            if (tl.substr(0, 10) == ";function:" || (tl == "END" && IsBlank(l[0]))) break;
-            if (tl.substr(0, 6) == ";file:") {
-                if (!EqualsNoCaseAscii(FileNameOfPath(tl.substr(6)), name)) abandoned = true;
-                if (abandoned) break;
-                continue;
-            }
-            std::string_view file;
-            if (int n = AnyMarkerLine(l, file); n >= 0) {
-                if (!EqualsNoCaseAscii(file, name)) {
-                    abandoned = true;
-                    break;
-                }
-                if (first < 0) first = n;
-                last = n;
-                continue;
-            }
-            FamilyLine f;
-            if (!entry && ReadFamilyLine(l, f)) {
-                entry = true;
-                address = f.address;
-            }
+    };
+    std::vector<Found> found;
+    std::vector<int> markers;  // the line of every C-line marker of this file
+    for (std::string_view l : lines) {
+        std::string_view t = Trim(l);
+        if (t == "END" && !l.empty() && IsBlank(l[0])) break;
+        if (t.substr(0, 10) == ";function:" && !l.empty() && IsBlank(l[0])) {
+            found.push_back({std::string(t.substr(10))});
+            continue;
         }
-        if (!abandoned && first >= 0)
-            out += Format("\t\t%s       \t\tCODE           \t%04x\t%04x\t%d\t%s\n", function.c_str(), first, address,
-                          last - first + 1, source.path.c_str());
-        i = j > i ? j - 1 : i;
+        if (found.empty()) continue;
+        Found& f = found.back();
+        if (t.substr(0, 6) == ";file:") {
+            if (!EqualsNoCaseAscii(FileNameOfPath(t.substr(6)), name)) f.other = true;
+            continue;
+        }
+        std::string_view file;
+        if (int n = AnyMarkerLine(l, file); n >= 0) {
+            bool here = EqualsNoCaseAscii(file, name);
+            if (here) markers.push_back(n);
+            if (f.first < 0 && !here) f.other = true;
+            if (f.first < 0 && here) f.first = n;
+            continue;
+        }
+        FamilyLine line;
+        if (!f.entry && ReadFamilyLine(l, line)) {
+            f.entry = true;
+            f.address = line.address;
+        }
+    }
+    std::string out;
+    for (const Found& f : found) {
+        if (f.other || f.first < 0) continue;
+        int next = std::numeric_limits<int>::max();
+        for (const Found& g : found)
+            if (!g.other && g.first > f.first) next = std::min(next, g.first);
+        int last = f.first;
+        for (int m : markers)
+            if (m > last && m < next) last = m;
+        out += Format("\t\t%s       \t\tCODE           \t%04x\t%04x\t%d\t%s\n", f.function.c_str(), f.first, f.address,
+                      last - f.first + 1, source.path.c_str());
     }
     return out;
 }

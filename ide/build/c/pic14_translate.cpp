@@ -117,6 +117,7 @@ private:
     std::map<uint32_t, std::string> blocks_;
     std::string start_, interrupt_;
     bool hasStart_ = false, hasInterrupt_ = false;
+    bool inInterrupt_ = false;  // the blocks being read belong to the interrupt routine
     std::set<std::string> jumpTables_;
 };
 
@@ -137,7 +138,9 @@ void Pass::Open(uint32_t address, std::string_view label) {
         open_ = true;
         labelsOnly_ = true;
         address_ = address;
-        kind_ = Kind::Code;
+        // The interrupt routine's later blocks (its labels) stay with it: it runs from the vector
+        // and falls through from one block to the next.
+        kind_ = inInterrupt_ ? Kind::Interrupt : Kind::Code;
         block_ = std::move(next_);
         next_.clear();
     }
@@ -149,6 +152,7 @@ void Pass::Open(uint32_t address, std::string_view label) {
     } else if (Contains(label, "interrupt_function")) {
         kind_ = Kind::Interrupt;
         hasInterrupt_ = true;
+        inInterrupt_ = true;
     }
     block_ += std::string(label) + ":\n";
     if (jumpTables_.count(std::string(label))) block_ += kTablePreamble;
@@ -158,9 +162,13 @@ void Pass::Run() {
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         Pic14Line l = ReadPic14Line(lines_[i]);
         switch (l.kind) {
-            case Pic14LineKind::Section: Close(); break;
+            case Pic14LineKind::Section:
+                Close();
+                inInterrupt_ = false;
+                break;
             case Pic14LineKind::FunctionHeader: {
                 Close();
+                inInterrupt_ = false;
                 next_ = ";function:" + std::string(l.name) + "\n";
                 for (std::size_t j = i + 1; j < lines_.size(); ++j) {
                     std::string_view path = FunctionFilePath(lines_[j]);
@@ -259,8 +267,12 @@ void Pass::PendingSequence(std::size_t& index) {
     } else if (computed) {
         TrimEnd(side, [](const std::string& l) { return IsEmptyLine(l) || IsMovar(l); });
         int table = has_btemp_ ? family_btemp_ - 2 : 92;
-        block_ += "\t\tMOVAR\t\tFSR1\n\t\tMOVR\t\tFSR0,0\n" + Format("\t\tMOVAR\t\t0x%X\n", table) + side +
-                  "\t\tMOVAR\t\tFSR0\n\t\tRDT\n" + Format("\t\tMOVR\t\t0x%X,0\n", table) + "\t\tMOVAR\t\tFSR0\n\t\tRETURN\n";
+        // RDT leaves the word's low byte in A; FSR0 gets its saved value back through an exchange
+        // of A and the save byte, so that A still holds what was read when the routine returns.
+        const std::string t = Format("0x%X", table);
+        block_ += "\t\tMOVAR\t\tFSR1\n\t\tMOVR\t\tFSR0,0\n\t\tMOVAR\t\t" + t + "\n" + side + "\t\tMOVAR\t\tFSR0\n\t\tRDT\n" +
+                  "\t\tXORAR\t\t" + t + ",1\n\t\tXORAR\t\t" + t + ",0\n\t\tXORAR\t\t" + t + ",1\n\t\tMOVAR\t\tFSR0\n" +
+                  "\t\tMOVR\t\t" + t + ",0\n\t\tRETURN\n";
     } else {
         TrimEnd(block_, [](const std::string& l) { return IsEmptyLine(l) || LoadsAccumulator(l); });
         block_ += side;

@@ -1,12 +1,40 @@
 #include "ide/build/c/pic14_word.h"
 
+#include <algorithm>
+
 #include "common/text/text.h"
 #include "ide/build/c/listing_cursor.h"
 
 namespace qx::build {
 namespace {
 
-constexpr uint32_t kPcl = 2, kStatus = 3, kPclath = 10;
+constexpr uint32_t kPcl = 2, kStatus = 3, kPclath = 10, kIntcon = 0x0B, kOptionReg = 0x81;
+// The family's timer and interrupt registers (the same on every chip).
+constexpr uint32_t kT0con = 0x15, kInte = 0x16, kIntf = 0x17;
+
+// Where INTCON's bits live on the family core: GIE in STATUS, the enables in INTE, the flags in
+// INTF (timer T0IE/T0IF, port change RBIE/RBIF as PCIE/PCIF). bit < 0: no counterpart.
+struct FamilyBit {
+    uint32_t reg = 0;
+    int bit = -1;
+};
+FamilyBit IntconBit(uint32_t bit) {
+    switch (bit) {
+        case 7: return {kStatus, 7};
+        case 5: return {kInte, 0};
+        case 3: return {kInte, 2};
+        case 2: return {kIntf, 0};
+        case 0: return {kIntf, 2};
+        default: return {};
+    }
+}
+
+// OPTION_REG's timer settings as the family's T0CON: the timer runs on the instruction clock
+// (T0CS = 0); with the prescaler given to the timer (PSA = 0) it counts every 2^(PS+1) cycles.
+int T0conOf(int option) {
+    if (option & 0x20) return 0;
+    return 0x80 | ((option & 0x08) ? 0 : std::min((option & 7) + 1, 7));
+}
 
 bool IsUnbanked(uint32_t f) { return f == 0 || f == 2 || f == 3 || f == 4 || f == 10; }
 
@@ -29,6 +57,13 @@ struct Context {
         if (it != t.map.end() && pic <= 0xFFFF) return it->second;
         diag.warnings.push_back(TextF("build.pic14_unmapped", pic, Where().c_str(), address));
         return 0;
+    }
+
+    // The PIC14 data address of a byte or bit instruction's operand.
+    uint32_t PicAddress() const {
+        uint32_t f = word & 0x7F;
+        if (const Pic14DataSymbol* sym = FindDataSymbol(t.symbols, Code(operand))) return (sym->address & ~0x7Fu) | f;
+        return IsUnbanked(f) ? f : f + 128u * static_cast<uint32_t>(s.Bank());
     }
 
     // The family register address of a byte or bit instruction's operand.
@@ -126,8 +161,10 @@ std::string TableLabel(std::string_view operand) {
     return e.substr(0, e.find_first_of("+-"));
 }
 
-std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::string_view operand, uint32_t address,
-                               const Pic14Target& t, Pic14State& s, Pic14Diagnostics& diag) {
+namespace {
+
+std::string TranslateWord(uint16_t w, std::string_view mnemonic, std::string_view operand, uint32_t address,
+                          const Pic14Target& t, Pic14State& s, Pic14Diagnostics& diag) {
     if (mnemonic == "dw" || mnemonic == "db") return "\t\t" + std::string(mnemonic) + "\t\t" + std::string(operand);
     s.computedJump = false;
     Context c{t, s, diag, w, mnemonic, operand, address};
@@ -157,6 +194,13 @@ std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::strin
             return Format("\t\tMOVAR\t\t0x%X", c.Register());
         }
         s.pclathPending = false;
+        if ((c.PicAddress() & 0xFF) == kOptionReg) {  // the timer's settings: known only from a literal
+            if (s.literal < 0) {
+                diag.errors.push_back(TextF("build.pic14_no_form", std::string(mnemonic).c_str(), w, address));
+                return {};
+            }
+            return Format("\t\tMOVIA\t\t0x%X\n\t\tMOVAR\t\t0x%X\n\t\tMOVIA\t\t0x%X", T0conOf(s.literal), kT0con, s.literal);
+        }
         return Format("\t\tMOVAR\t\t0x%X", c.Register());
     }
     // CLRW has no family form of its own: AND with 0 leaves A = 0 and sets Z, as CLRW does.
@@ -189,8 +233,10 @@ std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::strin
         case 0x0D00: return c.Byte("RLR");
         case 0x0E00: return c.Byte("SWAPR");
         case 0x0F00: return c.Byte("JZR");
-        case 0x3000: return c.Literal("MOVIA", true);
-        case 0x3400: return Format("\t\tRETIA\t\t0x%X", w & 0xFF);
+        case 0x3000:
+            s.literal = Code(operand).find('(') == std::string_view::npos ? w & 0xFF : -1;
+            return c.Literal("MOVIA", true);
+        case 0x3400: return c.Literal("RETIA", false);  // a table entry may name a code address
         case 0x3800: return c.Literal("ORIA", false);
         case 0x3900: return c.Literal("ANDIA", false);
         case 0x3A00: return c.Literal("XORIA", false);
@@ -199,9 +245,21 @@ std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::strin
         default: break;
     }
     const uint16_t op6 = w & 0xFC00;
+    if ((op6 == 0x1000 || op6 == 0x1400 || op6 == 0x1800 || op6 == 0x1C00) && (c.PicAddress() & 0x7F) == kIntcon) {
+        static const char* const kNames[] = {"BCLR", "BSET", "JBTS0", "JBTS1"};
+        FamilyBit b = IntconBit((w >> 7) & 7);
+        if (b.bit >= 0) return Format("\t\t%s\t\t0x%X,%d", kNames[(op6 - 0x1000) >> 10], b.reg, b.bit);
+        if (op6 == 0x1000 || op6 == 0x1400) return {};  // PEIE, INTE, INTF: sources the family lacks
+        diag.errors.push_back(TextF("build.pic14_no_form", std::string(mnemonic).c_str(), w, address));
+        return {};
+    }
     if (op6 == 0x1000 || op6 == 0x1400) {  // BCF, BSF
         uint32_t bit = (w >> 7) & 7;
-        if (f == kPclath || (f == kStatus && bit >= 3)) return {};  // page and bank selection
+        if (f == kStatus && (bit == 5 || bit == 6)) {  // the bank the following words address
+            (bit == 5 ? s.rp0 : s.rp1) = op6 == 0x1400;
+            return {};
+        }
+        if (f == kPclath || (f == kStatus && bit >= 3)) return {};  // page selection, IRP
         return c.Bit(op6 == 0x1000 ? "BCLR" : "BSET");
     }
     if (op6 == 0x1800) return c.Bit("JBTS0");
@@ -212,6 +270,23 @@ std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::strin
     // Anything else (the enhanced mid-range core's instructions among them) has no family form.
     diag.errors.push_back(TextF("build.pic14_no_form", std::string(mnemonic).c_str(), w, address));
     return {};
+}
+
+}  // namespace
+
+std::string TranslatePic14Word(uint16_t w, std::string_view mnemonic, std::string_view operand, uint32_t address,
+                               const Pic14Target& t, Pic14State& s, Pic14Diagnostics& diag) {
+    const bool skipped = s.afterSkip;
+    const uint16_t op8 = w & 0x3F00, op6 = w & 0x3C00;
+    const int literal = s.literal;  // W's value is known after MOVLW, and kept by the words that leave W alone
+    s.afterSkip = op8 == 0x0B00 || op8 == 0x0F00 || op6 == 0x1800 || op6 == 0x1C00;  // DECFSZ, INCFSZ, BTFSC, BTFSS
+    std::string text = TranslateWord(w, mnemonic, operand, address, t, s, diag);
+    if (op6 == 0x1000 || op6 == 0x1400 || (w & 0x3F80) == 0x0080) s.literal = literal;  // BCF, BSF, MOVWF
+    else if ((w & 0x3C00) != 0x3000) s.literal = -1;
+    // A skip passes over exactly one word: a word that has no family form of its own (bank or
+    // page selection) keeps its place as a NOP, or the skip would pass over the next one.
+    if (text.empty() && skipped) return "\t\tNOP";
+    return text;
 }
 
 }  // namespace qx::build

@@ -29,6 +29,8 @@ struct Pic14State {
     bool pclathPending = false;  // PCLATH was written: a write to PCL is a computed jump
     bool pclathRead = false;     // PCLATH was read: XC8 saves and restores it
     bool computedJump = false;   // the last word wrote PCL with PCLATH pending
+    bool afterSkip = false;      // the last word was a skip (BTFSC, BTFSS, DECFSZ, INCFSZ)
+    int literal = -1;            // W's value when a MOVLW set it and nothing changed W since
     void Reset(const Pic14Target& t) { *this = Pic14State{t.bankL, t.bankR}; }
     int Bank() const { return rp1 * 2 + rp0; }
 };

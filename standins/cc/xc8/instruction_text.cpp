@@ -19,6 +19,29 @@ std::string Code(const std::string& source) {
     return Trim(semi == std::string::npos ? source : source.substr(0, semi));
 }
 
+bool IsLiteralInstruction(const std::string& mnemonic) {
+    for (const char* m : {"movlw", "addlw", "retlw", "iorlw", "andlw", "xorlw", "sublw"})
+        if (mnemonic == m) return true;
+    return false;
+}
+
+// A literal operand in XC8's form: "low(...)" and "high(...)" in lower case, and a bare address
+// expression ("(_message+0)", "_00282_DS_") as the low byte it stands for, "low(...)", so that
+// whoever reads the listing can tell an address from a number.
+std::string LiteralOperand(std::string op) {
+    for (const char* upper : {"LOW(", "Low(", "HIGH(", "High("}) {
+        std::size_t at;
+        while ((at = op.find(upper)) != std::string::npos) op.replace(at, std::string(upper).size(), Lower(upper));
+    }
+    if (op.find("low(") != std::string::npos || op.find("high(") != std::string::npos) return op;
+    static const std::regex number(R"((0[xX][0-9a-fA-F]+|[0-9][0-9a-fA-F]*[hH]?|[0-9]+))");
+    std::string rest = std::regex_replace(op, number, "");
+    bool symbol = std::any_of(rest.begin(), rest.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; });
+    if (!symbol) return op;
+    if (op.size() > 1 && op.front() == '(' && op.back() == ')') op = op.substr(1, op.size() - 2);
+    return "low(" + op + ")";
+}
+
 }  // namespace
 
 // gplink's disassembly ("bcf     0x03, 0x5") in XC8's operand style ("bcf", "3,5").
@@ -62,6 +85,7 @@ std::optional<std::pair<std::string, std::string>> FromSource(const std::string&
             }
         }
     }
+    if (IsLiteralInstruction(mnemonic)) out = LiteralOperand(out);
     return std::make_pair(mnemonic, out);
 }
 

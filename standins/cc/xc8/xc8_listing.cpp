@@ -12,6 +12,7 @@
 #include "common/platform/files.h"
 #include "standins/cc/xc8/instruction_text.h"
 #include "standins/cc/xc8/pic14_disasm.h"
+#include "standins/cc/xc8/cinit_table.h"
 #include "standins/cc/xc8/text_util.h"
 
 namespace qx::cc {
@@ -70,7 +71,7 @@ private:
     void StartSection(const std::string& name, const std::string& kind, size_t index);
     void EndFunction();
     void ShowPsect();
-    void FunctionHeader(const std::string& name, size_t index);
+    void FunctionHeader(const std::string& name, size_t index, bool inlined = false);
     std::optional<uint32_t> DataAddress(const std::string& name) const;
     void DataObject(const std::string& name, uint32_t bytes);
     void LibraryCode();
@@ -92,6 +93,7 @@ private:
     std::string codePsect_;  // shown before the section's first line
     std::string pendingLabel_;  // given to the section's first code word
     std::set<uint32_t> listed_;
+    std::map<uint32_t, std::string> listedData_;  // data objects the listing shows, by address
     struct Pending {
         uint32_t address = 0;
         std::vector<uint16_t> words;
@@ -133,8 +135,9 @@ void Writer::CodeLine(const GpLine& l) {
         Label(l.address, pendingLabel_);
         pendingLabel_.clear();
     }
-    // A PIC18 instruction's second word (top four bits set) joins the line of its first word.
-    if (in_.core == 16 && pending_ && Trim(l.source).empty() && (l.word & 0xF000) == 0xF000 &&
+    // A PIC18 instruction's second word (top four bits set) joins the line of its first word; a
+    // data word with those bits set stays data.
+    if (in_.core == 16 && pending_ && pending_->mnemonic != "dw" && Trim(l.source).empty() && (l.word & 0xF000) == 0xF000 &&
         l.address == pending_->address + 2 * pending_->words.size()) {
         pending_->words.push_back(l.word);
         return;
@@ -189,7 +192,9 @@ void Writer::StartSection(const std::string& name, const std::string& kind, size
     if (name == "STARTUP") psect = "reset_vec", pendingLabel_ = "start_initialization";
     else if (name == "c_interrupt" || name.find("ivec") != std::string::npos) psect = "intentry";
     else if (name.rfind("IDC", 0) == 0 || name.empty()) psect = dataKind_ = "stringtext";
-    else if (std::regex_match(name, m, functionSection)) {
+    else if (std::regex_match(name, m, functionSection) && m[1].str().rfind("__", 0) == 0) {
+        psect = "text" + std::to_string(++textCounter_);  // a reserved name: run-time support, not the program's
+    } else if (std::regex_match(name, m, functionSection)) {
         pendingFunction_ = "_" + m[1].str();
         psect = pendingFunction_ == "_main" ? "maintext" : "text" + std::to_string(++textCounter_);
     } else psect = "text" + std::to_string(++textCounter_);
@@ -205,7 +210,8 @@ void Writer::ShowPsect() {
     codePsect_.clear();
 }
 
-void Writer::FunctionHeader(const std::string& name, size_t index) {
+// `inlined`: the function's code lies inside the function being listed, which goes on after it.
+void Writer::FunctionHeader(const std::string& name, size_t index, bool inlined) {
     static const std::regex lineMark(R"(^;\s*\.line\s+(\d+);.*)");
     int first = 0;
     for (size_t i = index; i < in_.lines.size() && i < index + 400; ++i) {
@@ -227,7 +233,7 @@ void Writer::FunctionHeader(const std::string& name, size_t index) {
     Header(";;");
     Plain("");
     Plain(";psect for function " + name);
-    function_ = ListedFunction{name, 0, 0, source, first};
+    if (!inlined) function_ = ListedFunction{name, 0, 0, source, first};
 }
 
 void Writer::DataObject(const std::string& name, uint32_t bytes) {
@@ -243,6 +249,7 @@ void Writer::DataObject(const std::string& name, uint32_t bytes) {
         dataPsectShown_ = true;
     }
     Label(*address, name);
+    listedData_.emplace(*address, name);
     Directive(*address, "\tds\t" + std::to_string(bytes));
     (dataKind_ == "data" ? data_ : bss_) += bytes;
 }
@@ -302,13 +309,22 @@ void Writer::Source(const GpLine& l, size_t index) {
                 break;
             }
         bool interruptRoutine = pendingFunction_ == "*" && name.size() > 1 && name[0] == '_' && name[1] != '_';
-        if (name == pendingFunction_ || interruptRoutine) {
+        const bool function = name == pendingFunction_ || interruptRoutine;
+        if (function) {
             FunctionHeader(name, index);
             function_->start = at;
             pendingFunction_.clear();
+        } else if (function_ && name != function_->name && name.size() > 1 && name[0] == '_' && name[1] != '_' &&
+                   name.find("_DS_") == std::string::npos) {
+            // The compiler put a static function that is called once into its caller: it gets
+            // its header (so the debugger knows it), and the caller goes on after its code.
+            FunctionHeader(name, index, true);
         }
         Label(at, name);
-        if (name == "__sdcc_interrupt") Label(at, "interrupt_function");
+        // XC8's interrupt_function label stands at the interrupt code itself, after the
+        // function's header, as SDCC's interrupt routine starts at the vector.
+        if (auto entry = byName_.find("__sdcc_interrupt"); function && entry != byName_.end() && entry->second == at)
+            Label(at, "interrupt_function");
     }
 }
 
@@ -329,6 +345,12 @@ void Writer::LibraryCode() {
         std::snprintf(buf, sizeof buf, "l%04X", target);
         return std::string(buf);
     };
+    CodeAddressOperands addresses = CinitOperands(in_.map, in_.words, [&](uint32_t at) {
+        auto it = listedData_.find(at);
+        return it == listedData_.end() ? std::string() : it->second;
+    });
+    for (const auto& [address, label] : addresses.labels)
+        if (!listed_.count(address) && !labels.count(address)) labels[address].push_back(label);
     for (const auto& [address, word] : in_.words) {
         long target = Pic14JumpTarget(word, address);
         if (address < 0x2000 && !listed_.count(address) && target >= 0 && !labels.count(static_cast<uint32_t>(target)) &&
@@ -346,6 +368,7 @@ void Writer::LibraryCode() {
         if (auto it = labels.find(address); it != labels.end())
             for (const auto& l : it->second) Label(address, l);
         auto [mnemonic, operands] = DisassemblePic14(word, address, name);
+        if (auto it = addresses.operands.find(address); it != addresses.operands.end()) operands = it->second;
         pending_ = Pending{address, {word}, mnemonic, operands};
         FlushCode();
     }

@@ -97,6 +97,46 @@ TEST(Pic14Word, BankOfTheBlockAndPclathStates) {
     EXPECT_TRUE(d.errors.empty() && d.warnings.empty());
 }
 
+// Within a block: BSF/BCF STATUS,RP0 move numeric operands to their bank; a skip before a word
+// with no family form skips a NOP in its place; INTCON's bits and OPTION_REG's timer settings
+// go to the family's STATUS.GIE, INTE, INTF and T0CON.
+TEST(Pic14Word, BanksSkipsAndInterruptRegisters) {
+    struct Step {
+        uint16_t word;
+        const char *mnemonic, *operand, *expected;
+    };
+    const std::vector<std::vector<Step>> sequences = {
+        {{0x1683, "bsf", "3,5", ""}, {0x00A0, "movwf", "32", "\t\tMOVAR\t\t0x50"}, {0x1283, "bcf", "3,5", ""},
+         {0x00A0, "movwf", "32", "\t\tMOVAR\t\t0x20"}},
+        {{0x1832, "btfsc", "50,0", "\t\tJBTS0\t\t0x32,0"}, {0x1783, "bsf", "3,7", "\t\tNOP"}, {0x0820, "movf", "32,w", "\t\tMOVR\t\t0x20,0"}},
+        {{0x3008, "movlw", "0x08", "\t\tMOVIA\t\t0x8"}, {0x1683, "bsf", "3,5", ""},
+         {0x0081, "movwf", "_OPTION_REG", "\t\tMOVIA\t\t0x80\n\t\tMOVAR\t\t0x15\n\t\tMOVIA\t\t0x8"}},
+        {{0x3003, "movlw", "3", "\t\tMOVIA\t\t0x3"}, {0x1683, "bsf", "3,5", ""},  // prescaler 1:16 on the timer
+         {0x0081, "movwf", "1", "\t\tMOVIA\t\t0x84\n\t\tMOVAR\t\t0x15\n\t\tMOVIA\t\t0x3"}},
+        {{0x178B, "bsf", "_INTCONbits,7", "\t\tBSET\t\t0x3,7"}, {0x168B, "bsf", "_INTCONbits,5", "\t\tBSET\t\t0x16,0"},
+         {0x110B, "bcf", "_INTCONbits,2", "\t\tBCLR\t\t0x17,0"}, {0x1D0B, "btfss", "_INTCONbits,2", "\t\tJBTS1\t\t0x17,0"},
+         {0x170B, "bsf", "_INTCONbits,6", "\t\tNOP"}},  // PEIE: nothing to set, the skip keeps its word
+    };
+    build::Pic14Target t = Target();
+    for (const auto& sequence : sequences) {
+        build::Pic14State s;
+        s.Reset(t);
+        build::Pic14Diagnostics d;
+        for (const Step& step : sequence)
+            EXPECT_EQ(build::TranslatePic14Word(step.word, step.mnemonic, step.operand, 0x10, t, s, d), step.expected)
+                << step.mnemonic << " " << step.operand;
+        EXPECT_TRUE(d.errors.empty() && d.warnings.empty());
+    }
+    // OPTION_REG written from anything but a literal has no family form.
+    build::Pic14State s;
+    s.Reset(t);
+    build::Pic14Diagnostics d;
+    build::TranslatePic14Word(0x0820, "movf", "32,w", 0x10, t, s, d);
+    build::TranslatePic14Word(0x1683, "bsf", "3,5", 0x11, t, s, d);
+    EXPECT_EQ(build::TranslatePic14Word(0x0081, "movwf", "1", 0x12, t, s, d), "");
+    EXPECT_EQ(d.errors.size(), 1u);
+}
+
 TEST(Pic14Word, UnknownWordsStopAndUnmappedDataWarns) {
     build::Pic14Target t = Target();
     struct Bad { uint16_t word; const char* mnemonic; };
@@ -200,10 +240,43 @@ TEST(Pic14Translate, CodeTableReadAndCutListing) {
     ASSERT_TRUE(r.ok()) << r.message();
     // T = btemp's chip address - 2 = 0x70.
     EXPECT_THAT(r->source, HasSubstr("_get:\n\t\tMOVIA\t\t0x1\n\t\tMOVAR\t\tFSR1\n\t\tMOVR\t\tFSR0,0\n\t\tMOVAR\t\t0x70\n"
-                                     "\t\tMOVR\t\t0x70,0\n\t\tMOVAR\t\tFSR0\n\t\tRDT\n\t\tMOVR\t\t0x70,0\n"
-                                     "\t\tMOVAR\t\tFSR0\n\t\tRETURN\n"));
+                                     "\t\tMOVR\t\t0x70,0\n\t\tMOVAR\t\tFSR0\n\t\tRDT\n"
+                                     // A (the word read) and the save byte change places: FSR0 is
+                                     // restored and A still holds the word's low byte.
+                                     "\t\tXORAR\t\t0x70,1\n\t\tXORAR\t\t0x70,0\n\t\tXORAR\t\t0x70,1\n"
+                                     "\t\tMOVAR\t\tFSR0\n\t\tMOVR\t\t0x70,0\n\t\tRETURN\n"));
     listing.resize(listing.find("Data Sizes:"));
     EXPECT_FALSE(build::TranslatePic14Listing(listing, Target()).ok());
+}
+
+// A static function called once sits inside its caller (entered by falling through): each
+// function's lines are the markers between its first line and the next function's, wherever
+// they stand, so the caller keeps the lines after the callee's code and the callee has its own.
+TEST(Pic14DebugFiles, FunctionInsideItsCaller) {
+    const std::string family =
+        " ;function:_main\n"
+        " ;file:C:\\p\\main.c\n"
+        " _main:\n"
+        " ;main.c:5:x = scale(x);\n"
+        "000010   0AA0     incr 0x20, 1           \t\tINCR\t\t0x20,1\n"
+        " \n"
+        " ;function:_scale\n"
+        " ;file:C:\\p\\main.c\n"
+        " _scale:\n"
+        " ;main.c:2:return v * 2;\n"
+        "000011   0AA0     incr 0x20, 1           \t\tINCR\t\t0x20,1\n"
+        " ;main.c:6:for (;;);\n"
+        "000012   2812     goto 0x12              \t\tGOTO\t\t$\n"
+        " \n"
+        " \t\tEND\n";
+    HexImage image;
+    const uint8_t words[] = {0xA0, 0x0A, 0xA0, 0x0A, 0x12, 0x28};
+    image.SetBytes(0x20, words, sizeof words);
+    auto r = build::WritePic14DebugFiles(family, WriteIntelHex(image),
+                                         {{"/p/main.c", "int scale(int v) {\nreturn v * 2;\n}\nvoid main(void) {\nx = scale(x);\nfor (;;);\n}\n"}});
+    ASSERT_TRUE(r.ok()) << r.message();
+    EXPECT_THAT(r->dump, HasSubstr("\t\t_main       \t\tCODE           \t0005\t0010\t2\t/p/main.c\n"));
+    EXPECT_THAT(r->dump, HasSubstr("\t\t_scale       \t\tCODE           \t0002\t0011\t1\t/p/main.c\n"));
 }
 
 TEST(Pic14DebugFiles, ListingDumpAndLibraryCode) {

@@ -344,6 +344,8 @@ TEST_F(CSamples, CTimer14TranslatesIntoFamilyOutput) {
     EXPECT_THAT(dump, HasSubstr("Line Number Table"));
     EXPECT_THAT(dump, HasSubstr("     " + (dir / "timer.c").string() + "\n"));
     EXPECT_THAT(dump, ::testing::ContainsRegex("\t\t_main       \t\tCODE           \t[0-9a-f]{4}\t[0-9a-f]{4}\t[0-9]+\t"));
+    // scale() is compiled into main (a static function called once): it keeps its own row.
+    EXPECT_THAT(dump, ::testing::ContainsRegex("\t\t_scale       \t\tCODE           \t000d\t[0-9a-f]{4}\t2\t"));
     // Every line-table address holds a word of the image.
     auto image = ReadIntelHexFile(dir / "output" / "CTimer14.hex");
     ASSERT_TRUE(image.ok()) << image.message();
@@ -360,15 +362,15 @@ TEST_F(CSamples, CTimer14TranslatesIntoFamilyOutput) {
     EXPECT_TRUE(fs::is_empty(dir / "lnk"));
 }
 
-// A register the chip's RAM map lacks (INTCON here): a warning naming the address, and the
+// A register the chip's RAM map lacks (FSR here): a warning naming the address, and the
 // build stops before the family link, with no image in output/.
 TEST_F(CSamples, AnUnmappedRegisterStopsTheBuildWithAWarning) {
     CopyInstallation();
     Replace(install / "Device" / "QX2E16.dev", "PIC_Va10=0x00 0x02 0x03 0x04 0x0A 0x01 0x05 0x06 0x0B",
-            "PIC_Va10=0x00 0x02 0x03 0x04 0x0A 0x01 0x05 0x06 0x0C");
+            "PIC_Va10=0x00 0x02 0x03 0x0C 0x0A 0x01 0x05 0x06 0x0B");
     fs::path dir = CopySample("CTimer");
     EXPECT_GT(Build("CTimer14", dir), 0);
-    EXPECT_THAT(Lines(), Contains(HasSubstr("0xB (")));
+    EXPECT_THAT(Lines(), Contains(HasSubstr("0x4 (")));
     EXPECT_THAT(Lines(), Contains(HasSubstr("Warning")));
     EXPECT_FALSE(fs::exists(dir / "output" / "CTimer14.hex"));
     EXPECT_FALSE(fs::exists(dir / "output" / "CTimer14.lst"));

@@ -9,6 +9,7 @@
 #include "tests/common/program_path.h"
 
 namespace qx::test {
+
 namespace {
 
 std::string Slurp(const fs::path& p) {
@@ -41,6 +42,17 @@ void ReadGpsimDump(const std::string& text, GpsimRun& run) {
     auto dollar = text.rfind("\n$");
     if (dollar != std::string::npos) run.cycles = std::stoull(text.substr(dollar + 2), nullptr, 16);
     else run.error = "gpsim printed no stopwatch";
+}
+
+std::optional<uint32_t> FamilyMapLabel(const std::string& map, const std::string& name) {
+    std::istringstream lines(map);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream cells(line);
+        std::string value, label;
+        if (cells >> value >> label && label == name) return static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    }
+    return std::nullopt;
 }
 
 bool GpsimAvailable() { return OnPath("gpasm") && OnPath("gpsim"); }

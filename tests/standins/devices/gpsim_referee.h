@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "common/platform/files.h"
+#include "tests/common/program_path.h"  // OnPath
 
 namespace qx::test {
 
@@ -18,6 +20,9 @@ struct GpsimRun {
     uint8_t w = 0;
     uint64_t cycles = 0;  // from reset to the first instruction of `done`
 };
+
+// The address of `name` in a family linker map ("  00000295  _timer_start").
+std::optional<uint32_t> FamilyMapLabel(const std::string& map, const std::string& name);
 
 // Whether gpasm and gpsim can be started.
 bool GpsimAvailable();

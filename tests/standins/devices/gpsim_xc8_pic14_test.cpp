@@ -34,27 +34,6 @@ int RunTool(std::vector<std::string> argv, const fs::path& dir, const fs::path& 
     return r.ended() ? r.exitStatus : -1;
 }
 
-std::string OnPath(const std::string& name) {
-    std::istringstream dirs(std::getenv("PATH") ? std::getenv("PATH") : "");
-    std::string folder;
-    while (std::getline(dirs, folder, ':')) {
-        std::error_code ec;
-        if (!folder.empty() && fs::exists(fs::path(folder) / name, ec)) return (fs::path(folder) / name).string();
-    }
-    return name;
-}
-
-std::optional<uint32_t> LabelAddress(const std::string& map, const std::string& name) {
-    std::istringstream lines(map);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream cells(line);
-        std::string value, label;
-        if (cells >> value >> label && label == name) return static_cast<uint32_t>(std::stoul(value, nullptr, 16));
-    }
-    return std::nullopt;
-}
-
 TEST(Xc8Pic14VsGpsim, StartUpLeavesTheSameRamAtMain) {
     if (!fs::is_directory(kReal)) GTEST_SKIP() << "real compiler outputs not found: " << kReal;
     if (!GpsimAvailable()) GTEST_SKIP() << "gpsim is not installed";
@@ -64,7 +43,7 @@ TEST(Xc8Pic14VsGpsim, StartUpLeavesTheSameRamAtMain) {
 
     fs::copy_file(kReal / "stepper_motor.hex", dir.path() / "prog.hex");
     std::ofstream(dir.path() / "run.stc") << "break e 0x" << std::hex << mainPic << "\nrun\ndump\nstopwatch\nquit\n";
-    ASSERT_EQ(RunTool({OnPath("gpsim"), "-i", "-p", "p16f887", "-c", "run.stc", "prog.hex"}, dir.path(), dir.path() / "gpsim.txt"), 0);
+    ASSERT_EQ(RunTool({OnPath("gpsim")->string(), "-i", "-p", "p16f887", "-c", "run.stc", "prog.hex"}, dir.path(), dir.path() / "gpsim.txt"), 0);
     GpsimRun gpsim;
     ReadGpsimDump(*ReadFileBytes(dir.path() / "gpsim.txt"), gpsim);
     ASSERT_TRUE(gpsim.error.empty()) << gpsim.error;
@@ -92,7 +71,7 @@ TEST(Xc8Pic14VsGpsim, StartUpLeavesTheSameRamAtMain) {
         << *ReadFileBytes(dir.path() / "link.txt");
     auto image = ReadIntelHexFile(dir.path() / "p.hex");
     ASSERT_TRUE(image.ok()) << image.message();
-    auto mainFamily = LabelAddress(*ReadFileBytes(dir.path() / "p.map"), "_main");
+    auto mainFamily = FamilyMapLabel(*ReadFileBytes(dir.path() / "p.map"), "_main");
     ASSERT_TRUE(mainFamily.has_value());
 
     devsim::QxCore core;

@@ -204,7 +204,11 @@ private slots:
         CIDEView* shown = frame.ActiveView();
         QVERIFY(shown && shown != main);
         QCOMPARE(shown->doc().path.filename().string(), std::string("timer.c"));
-        QCOMPARE(shown->wnd()->CurrentLine(), LineOf(shown, "void timer_start(void) {"));
+        // The function's first recorded C line: its opening line where the compiler marks it
+        // (PIC18 mode), its first statement where the first marker is there (PIC14 mode).
+        const int opening = LineOf(shown, "void timer_start(void) {");
+        QVERIFY2(shown->wnd()->CurrentLine() == opening || shown->wnd()->CurrentLine() == opening + 1,
+                 qPrintable(QString::number(shown->wnd()->CurrentLine())));
 
         QVERIFY(Trigger(frame, ID_STOP_DEBUG));
         QCOMPARE(debug.session().State(), DebugState::Edit);

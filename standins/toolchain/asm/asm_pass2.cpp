@@ -122,8 +122,9 @@ bool AsmState::Operand(const PendingStmt& p, const std::string& text, Expr& out)
 }
 
 // BANKBSR0 / BANKBSR1 may name the variable the bank is selected for; the word stays the same,
-// the name must be a symbol of the module (defined or EXTERN).
-bool AsmState::BankOperand(const PendingStmt& p, std::vector<std::string>& args) {
+// the name must be a symbol of the module (defined or EXTERN). The object keeps the name so that
+// the linker can check the variable's bank.
+bool AsmState::BankOperand(const PendingStmt& p, std::vector<std::string>& args, ObjItem& item) {
     const isa::Insn insn = p.row->insn;
     if (p.row->form != isa::Form::kNone || (insn != isa::Insn::kBankbsr0 && insn != isa::Insn::kBankbsr1) ||
         args.size() != 1)
@@ -134,6 +135,7 @@ bool AsmState::BankOperand(const PendingStmt& p, std::vector<std::string>& args)
         return false;
     }
     if (!CheckSymbols(p, *expr)) return false;
+    item.bank_symbol = (*expr)[0].name;
     args.clear();
     return true;
 }
@@ -142,7 +144,7 @@ void AsmState::EmitInsn(const PendingStmt& p, ObjItem& item) {
     item.insn = p.row->insn;
     const size_t want = OperandCount(p.row->form);
     std::vector<std::string> args = p.args;
-    if (!BankOperand(p, args)) return;
+    if (!BankOperand(p, args, item)) return;
     if (p.implied_dest >= 0) args.push_back(std::to_string(p.implied_dest));
     else if (p.row->form == isa::Form::kRegDest && args.size() == 1) args.push_back("1");
     if (core_ == isa::Core::k18) P18Defaults(*p.row, args);

@@ -68,7 +68,7 @@ private:
     void Emit(const PendingStmt& p);
     void EmitInsn(const PendingStmt& p, ObjItem& item);
     bool Operand(const PendingStmt& p, const std::string& text, Expr& out);
-    bool BankOperand(const PendingStmt& p, std::vector<std::string>& args);
+    bool BankOperand(const PendingStmt& p, std::vector<std::string>& args, ObjItem& item);
     bool CheckSymbols(const PendingStmt& p, const Expr& e);
 
     // Symbol values known before the link (constants, absolute labels).

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/platform/files.h"
+#include "standins/toolchain/link/banks.h"
 #include "standins/toolchain/link/data.h"
 #include "standins/toolchain/link/encode.h"
 #include "standins/toolchain/support/messages.h"
@@ -258,7 +259,9 @@ bool Link(const LinkOptions& opt, LinkState& st, Diagnostics& diag) {
     if (diag.errors() != before) return false;
     FillCinitValues(st, diag);
     for (auto& m : st.modules) EncodeModule(st, *m, diag);
-    return diag.errors() == before;
+    if (diag.errors() != before) return false;
+    CheckBankSelections(st, diag);
+    return true;
 }
 
 }  // namespace qx::tc

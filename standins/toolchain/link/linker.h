@@ -3,7 +3,8 @@
 // globals, places the data sections (first fit in the DATABANK ranges, link/data.h), generates
 // `__cinit` when it is asked for, places the absolute sections (inside the script's CODEPAGE
 // ranges, without overlaps) and the relocatable ones (first fit in unprotected pages), then
-// evaluates and encodes every item. Every problem becomes a message in `diag` with the object's source file
+// evaluates and encodes every item and checks the bank selections that name a variable
+// (link/banks.h, warnings only). Every problem becomes a message in `diag` with the object's source file
 // and line; Link returns false when an error was reported, and the outputs must not be written.
 #pragma once
 

@@ -1,6 +1,7 @@
 // Text form of objects and libraries.
 #include "standins/toolchain/objfile/object.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -128,8 +129,21 @@ bool ParseItem(const Fields& r, ObjectFile& obj) {
     int64_t sec = 0, off = 0, words = 0, file = 0, line = 0, n = 0;
     if (!r.Num(3, 0, Last(obj.sections.size()), sec) || !r.Num(4, 0, 0xFFFFF, off) ||
         !r.Num(5, 0, 0x100000, words) || !r.Num(6, 0, Last(obj.files.size()), file) ||
-        !r.Num(7, 0, 1 << 30, line) || !r.Num(8, 0, 4, n) || r.f.size() != 9 + static_cast<size_t>(n))
+        !r.Num(7, 0, 1 << 30, line) || !r.Num(8, 0, 4, n))
         return false;
+    const size_t operands_end = 9 + static_cast<size_t>(n);
+    if (r.f.size() == operands_end + 1) {
+        // An optional last field "@name": the variable a BANKBSR0 / BANKBSR1 selects the bank for.
+        const std::string_view bank = r.f[operands_end];
+        const bool selects = it.kind == ObjItem::kInsn && (it.insn == isa::Insn::kBankbsr0 || it.insn == isa::Insn::kBankbsr1);
+        if (!selects || bank.size() < 2 || bank[0] != '@') return false;
+        it.bank_symbol = std::string(bank.substr(1));
+        if (std::none_of(obj.symbols.begin(), obj.symbols.end(),
+                         [&](const ObjSymbol& s) { return s.name == it.bank_symbol; }))
+            return false;
+    } else if (r.f.size() != operands_end) {
+        return false;
+    }
     const ObjSection& in = obj.sections[static_cast<size_t>(sec)];
     if (in.IsData() && (it.kind == ObjItem::kInsn || (in.kind == ObjSection::kUData && it.kind == ObjItem::kData)))
         return false;  // data memory holds no instructions; UDATA no initial values
@@ -265,6 +279,7 @@ std::string SerializeObject(const ObjectFile& obj) {
                std::to_string(it.words) + " " + std::to_string(it.file) + " " +
                std::to_string(it.line) + " " + std::to_string(it.operands.size());
         for (const Expr& e : it.operands) out += " " + SerializeExpr(e);
+        if (!it.bank_symbol.empty()) out += " @" + it.bank_symbol;
         out += "\n";
     }
     for (const ObjLine& l : obj.lines) {

@@ -56,6 +56,7 @@ struct ObjItem {
     uint32_t file = 0;
     uint32_t line = 0;
     std::vector<Expr> operands;  // kInsn: per form (see isa::Form); kData: one value
+    std::string bank_symbol;     // BANKBSR0 / BANKBSR1: the variable the bank is selected for
 };
 
 // A source line as the listing shows it, with the items it produced.

@@ -29,6 +29,7 @@ constexpr int kLinkRange = 2008;
 constexpr int kMultiple = 2009;        // global defined in two objects
 constexpr int kCoreMismatch = 2010;
 constexpr int kLinkUsage = 2011;
+constexpr int kWrongBank = 2012;       // warning: BANKBSR0/1 names a variable of another bank
 
 // Librarian and dumper
 constexpr int kLibInput = 3001;

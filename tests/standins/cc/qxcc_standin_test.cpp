@@ -180,6 +180,7 @@ TEST_F(QxccStandIn, SampleCompilesLinksAndRuns) {
     EXPECT_NE(ReadAll(dir_ / "obj/calc.asm").find("\nS_calc__weighted\tcode\n"), std::string::npos);
 
     ASSERT_EQ(Link("obj\\main.o obj\\calc.o"), 0) << ReadAll(dir_ / "obj/Build.out");
+    EXPECT_EQ(ReadAll(dir_ / "obj/Build.out"), "") << "every bank selection names a variable of that bank";
     ASSERT_TRUE(fs::is_regular_file(dir_ / "output/OldC.hex"));
     auto symbols = MapSymbols(ReadAll(dir_ / "output/OldC.map"));
     for (const char* name : {"_main", "_seed", "_total", "_product", "_quotient", "_remainder", "_mean", "_ticks"})
@@ -253,6 +254,7 @@ TEST_F(QxccStandIn, ComputeProgramAgreesWithGpsim) {
         SCOPED_TRACE(chip.device);
         ASSERT_EQ(Compile("compute.c", chip.device), 0) << ReadAll(dir_ / "obj/compute.err");
         ASSERT_EQ(Link("obj\\compute.o", chip.device), 0) << ReadAll(dir_ / "obj/Build.out");
+        EXPECT_EQ(ReadAll(dir_ / "obj/Build.out"), "");
         auto family = MapSymbols(ReadAll(dir_ / "output/OldC.map"));
         devsim::QxCore core;
         RunImage(core, dir_ / "output/OldC.hex", chip.core, chip.words, 300000);

@@ -209,6 +209,71 @@ TEST(DataLink, DataThatDoesNotFitIsAnErrorWithoutOutputs) {
     for (const char* ext : {".hex", ".cof", ".lst", ".map"}) EXPECT_FALSE(fs::exists(p.dir() / ("output/P" + std::string(ext)))) << ext;
 }
 
+struct BankCase {
+    const char* name;
+    const char* device;
+    Sources sources;
+    const char* warning;  // expected Warning[2012] text, "" for none
+};
+
+// A BANKBSR0 / BANKBSR1 that names a variable placed in another bank is Warning[2012] at the
+// instruction's line, naming the variable and its address; the link still writes its outputs.
+TEST(DataLink, BankSelectionOfAVariableInAnotherBankIsAWarning) {
+    // Q6F514: bank 0 is 0x20-0x7F, bank 1 0x8C-0x9F (14-bit field); QX8K16: bank 1 from 0x10C.
+    const std::string fill14 = "fill UDATA\npad RES 0x60\n", fill16 = "fill UDATA\npad RES 0xE0\n";
+    const BankCase cases[] = {
+        {"bank 0 variable, BANKBSR0", "Q6F514", {{"a", "  UDATA\nv RES 1\n  CODE\n  BANKBSR0 v\n  MOVAR v\n  RETURN\n"}}, ""},
+        {"bank 1 variable, BANKBSR0", "Q6F514",
+         {{"a", fill14 + "  UDATA\nv RES 1\n  CODE\n  NOP\n  BANKBSR0 v\n  MOVAR v\n  RETURN\n"}},
+         "a.asm:7: Warning[2012] BANKBSR0 selects bank 0, but variable 'v' lies at 0x8C in bank 1"},
+        {"bank 1 variable, BANKBSR1", "Q6F514",
+         {{"a", fill14 + "  UDATA\nv RES 1\n  CODE\n  BANKBSR1 v\n  MOVAR v\n  BANKBSR0 pad\n  RETURN\n"}}, ""},
+        {"bank 0 variable, BANKBSR1", "QX2E16",
+         {{"a", "  UDATA\nv RES 1\n  CODE\n  BANKBSR1 v\n  RETURN\n"}},
+         "a.asm:4: Warning[2012] BANKBSR1 selects bank 1, but variable 'v' lies at 0x20 in bank 0"},
+        {"EXTERN variable of another module", "QX8K16",
+         {{"a", fill16 + "  GLOBAL shared\n  UDATA\nshared RES 2\n"},
+          {"b", "  EXTERN shared\n  CODE\n  BANKBSR1 shared\n  BANKBSR0 shared\n  MOVAR shared\n  RETURN\n"}},
+         "b.asm:4: Warning[2012] BANKBSR0 selects bank 0, but variable 'shared' lies at 0x10C in bank 1"},
+        {"constants and code labels are not checked", "Q6F514",
+         {{"a", "TRISX EQU 0x85\n  CODE\nhere: BANKBSR0 TRISX\n  BANKBSR1 here\n  RETURN\n"}}, ""},
+    };
+    for (const BankCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DataProject p(c.device);
+        ASSERT_EQ(p.Assemble(c.sources), "");
+        ToolRun r = p.Link();
+        EXPECT_EQ(r.exit_status, 0) << r.output;
+        if (c.warning[0]) {
+            EXPECT_NE(r.output.find(c.warning), std::string::npos) << r.output;
+            EXPECT_EQ(r.output.find("Warning[2012]"), r.output.rfind("Warning[2012]")) << "one per instruction";
+        } else {
+            EXPECT_EQ(r.output, "");
+        }
+        for (const char* ext : {".hex", ".cof", ".lst", ".map"})
+            EXPECT_TRUE(fs::exists(p.dir() / ("output/P" + std::string(ext)))) << ext;
+    }
+}
+
+// The object keeps the name a bank selection was given as an optional last field of its item;
+// objects written before have no such field and still read. A name that is not a symbol of the
+// object, or the field on another instruction, is damage.
+TEST(DataObjects, BankSelectionKeepsItsVariable) {
+    const std::string head = "QXOBJ 1\nCORE 14\nFILE a.asm\nSECTION REL 0 2\nSECTION UDATA 0 1 .udata\nSYMBOL L - v 1 0 -\n";
+    auto old = tc::ParseObject(head + "ITEM I BANKBSR0 0 0 1 0 3 0\nITEM I MOVAR 0 1 1 0 4 1 @v\nEND\n");
+    ASSERT_TRUE(old.ok()) << old.message();
+    EXPECT_EQ(old->items[0].bank_symbol, "");
+    const std::string named = head + "ITEM I BANKBSR1 0 0 1 0 3 0 @v\nEND\n";
+    auto obj = tc::ParseObject(named);
+    ASSERT_TRUE(obj.ok()) << obj.message();
+    EXPECT_EQ(obj->items[0].bank_symbol, "v");
+    EXPECT_EQ(tc::SerializeObject(*obj), named);
+    for (const char* item : {"ITEM I BANKBSR0 0 0 1 0 3 0 @w\n", "ITEM I NOP 0 0 1 0 3 0 @v\n",
+                             "ITEM I BANKBSR0 0 0 1 0 3 0 @\n", "ITEM I BANKBSR0 0 0 1 0 3 0 v\n",
+                             "ITEM I BANKBSR0 0 0 1 0 3 0 @v @v\n", "ITEM R - 0 0 1 0 3 0 @v\n"})
+        EXPECT_FALSE(tc::ParseObject(head + item + "END\n").ok()) << item;
+}
+
 struct CinitCase {
     const char* device;
     isa::Core core;

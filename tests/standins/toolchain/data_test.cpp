@@ -154,7 +154,8 @@ TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
         const std::vector<std::pair<uint32_t, uint32_t>> spans = {{*shared, 7}, {*theirs, 4}, {0x21, 2}};
         EXPECT_EQ(*mine, *shared + 2);
         const auto banks = DataBanks(c.device);
-        for (const auto& [start, size] : spans) {
+        for (const auto& span : spans) {
+            const uint32_t start = span.first, size = span.second;
             EXPECT_TRUE(std::any_of(banks.begin(), banks.end(),
                                     [&](const Bank& b) { return start >= b.start && start + size - 1 <= b.end; }))
                 << std::hex << start;

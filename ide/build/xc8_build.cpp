@@ -13,14 +13,8 @@
 
 namespace qx {
 
-// The old compiler has no stand-in in this tool set: its sources are counted as errors so that
-// no such build claims success.
 int CCodeGenerator::CompileCSource(const std::string& source) {
-    if (ToolChainOf(in_) == ToolChain::OldC) {
-        Show(TextF("build.oldc_not_built", source.c_str()));
-        ++ErrorCount;
-        return 0;
-    }
+    if (ToolChainOf(in_) == ToolChain::OldC) return CompileOldC(source);
     auto program = Xc8Program();
     if (!program) {
         Show(program.message());

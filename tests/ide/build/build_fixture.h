@@ -97,12 +97,12 @@ protected:
     }
 
     // Seals the script tool chain into install/mcu.packet. `toolMode` applies to the tools.
-    // `extra` adds files (path in {T}, text); those under bina/ get `toolMode` too.
+    // `extra` adds files (path in {T}, text); the programs among them (bina/, bin/) get `toolMode` too.
     void PackToolChain(unsigned toolMode = 0755, bool withScript = true,
                        const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         fs::path staging = root.path() / "staging";
         fs::path t = staging / "mcu";
-        for (const auto& [path, text] : extra) WriteFile(t / path, text, path.rfind("bina/", 0) == 0 ? toolMode : 0644);
+        for (const auto& [path, text] : extra) WriteFile(t / path, text, path.rfind("bin", 0) == 0 ? toolMode : 0644);
         WriteFile(t / "bina" / "qxasm.dll", kFakeAssembler, toolMode);
         WriteFile(t / "bina" / "qxlink.dll", kFakeLinker, toolMode);
         WriteFile(t / "bina" / "qxvo.dll", kFakeDumper, toolMode);

@@ -132,7 +132,7 @@ private:
     std::vector<build::CSource> CSources() const;  // the project's .C sources that can be read
     void CountTimeOut(const std::string& program, BatchKind kind);
     std::string ObjectList() const;
-    int RunLinkLine(std::string line, const std::string& program, bool needImage);
+    int RunLinkLine(std::string line, const std::string& program, bool needImage, bool withErrorCode = true);
 
     Host& host_;
     fs::path install_;

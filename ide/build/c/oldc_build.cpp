@@ -115,7 +115,8 @@ int CCodeGenerator::Relink() {
     std::string linker = ToolPath(tool_, "bina/qxlink.dll");
     std::string objects = MakeObjectList(build::RelinkSources(in_.sources), in_.projectDir, ToolChain::OldC);
     RemoveImage();  // the image the link checks for must be this link's
-    return RunLinkLine(build::RelinkLine(linker, tool_, objects, in_.projectName, script, in_.deviceName), linker, true);
+    return RunLinkLine(build::RelinkLine(linker, tool_, objects, in_.projectName, script, in_.deviceName), linker, true,
+                       false);
 }
 
 }  // namespace qx

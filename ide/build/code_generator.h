@@ -112,6 +112,7 @@ private:
     void CountBuildError(const std::string& line);
     int AssembleSource(const std::string& source);
     int CompileCSource(const std::string& source);
+    int RunCompilerLine(const std::string& line, const std::string& program);
     // The old compiler (c/oldc_build.cpp): the compile run of one source, and the fix-up of
     // C tool-chain type 1 after a successful link with its assembler and linker runs.
     int CompileOldC(const std::string& source);

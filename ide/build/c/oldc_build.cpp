@@ -1,7 +1,6 @@
 // The old family C compiler's runs: the compile run of every .C source, and for C tool-chain
 // type 1 the fix-up after the link (bank selections the linker made wrong are dropped from the
 // compiler's assembly, which is assembled and linked again with the plain family linker).
-#include <cerrno>
 #include <map>
 
 #include "common/text/text.h"
@@ -32,14 +31,7 @@ int CCodeGenerator::CompileOldC(const std::string& source) {
     }
     std::string program = ToolPath(tool_, compiler);
     std::string line = build::OldCCompileLine(program, tool_, in_.deviceName, path, ObjName(source, "o"), ObjName(source, "err"));
-    BatchRun run = RunBuildBatch(line, BatchKind::Tool, program);
-    if (run == BatchRun::WriteFailed) {
-        Box(TextF("build.batch_error", (in_.projectDir / "obj" / "Build.bat").c_str()));
-        return -1;
-    }
-    if (run == BatchRun::Ended) FilterToolText(ToolOutput());
-    else if (timedOut_) CountTimeOut(program, BatchKind::Tool);
-    return 0;
+    return RunCompilerLine(line, program);
 }
 
 // The compiler-made assembly files are read once, edited in memory and each written back whole
@@ -99,13 +91,7 @@ int CCodeGenerator::Reassemble() {
         } else {
             continue;
         }
-        BatchRun run = RunBuildBatch(line, BatchKind::Tool, assembler);
-        if (run == BatchRun::WriteFailed) {
-            Box(TextF("build.batch_error", (in_.projectDir / "obj" / "Build.bat").c_str()));
-            return -1;
-        }
-        if (run == BatchRun::Ended) FilterToolText(ToolOutput());
-        else if (timedOut_) CountTimeOut(assembler, BatchKind::Tool);
+        if (RunCompilerLine(line, assembler) < 0) return -1;
     }
     return ErrorCount;
 }

@@ -3,37 +3,10 @@
 #include "common/platform/files.h"
 #include "common/platform/text_lines.h"
 #include "ide/build/build_names.h"
+#include "ide/debuginfo/debug_text.h"
 
 namespace qx::build {
 namespace {
-
-// The first `count` blank-separated fields and the rest of the line after them.
-std::vector<std::string> Fields(std::string_view line, std::size_t count, std::string& rest) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (out.size() < count) {
-        std::size_t start = line.find_first_not_of(" \t", i);
-        if (start == std::string_view::npos) break;
-        std::size_t end = line.find_first_of(" \t", start);
-        if (end == std::string_view::npos) end = line.size();
-        out.emplace_back(line.substr(start, end - start));
-        i = end;
-    }
-    rest = TrimBlanks(line.substr(std::min(i, line.size())));
-    return out;
-}
-
-std::optional<uint32_t> ReadHex(std::string_view text) {
-    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) text.remove_prefix(2);
-    if (text.empty() || text.size() > 8) return std::nullopt;
-    uint32_t v = 0;
-    for (char c : text) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
-        if (d < 0) return std::nullopt;
-        v = v * 16 + static_cast<uint32_t>(d);
-    }
-    return v;
-}
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
@@ -50,13 +23,14 @@ std::optional<std::vector<MapSymbol>> ReadMapSymbols(std::string_view map) {
         if (line.empty()) break;
         // name, address, location, storage, file: the file is the rest of the line, so that a
         // path with blanks stays whole
-        std::string file;
-        auto fields = Fields(line, 4, file);
+        auto fields = debuginfo::Fields(line);
         if (fields.size() < 3) continue;
-        auto value = ReadHex(fields[1]);
+        auto value = debuginfo::ParseHex(fields[1]);
         if (!value) continue;
-        if (file.empty() && fields.size() == 4) file = fields[3];
-        symbols.push_back({fields[0], *value, fields[2], file});
+        std::string file;
+        if (fields.size() >= 5) file = line.substr(static_cast<std::size_t>(fields[4].data() - line.data()));
+        else if (fields.size() == 4) file = fields[3];
+        symbols.push_back({std::string(fields[0]), *value, std::string(fields[2]), file});
     }
     return symbols;
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Compile and link speed of the XC8 stand-in against SDCC and gputils run directly.
 
-    bench/cc_bench.py [--build DIR] [--runs N] [--mode 14|16]
+    bench/cc_bench.py [--build DIR] [--runs N] [--mode 14|16|old]
 
 Takes the C sample data/samples/CTimer (the largest C sample), copies it into a temporary
 folder and measures
@@ -11,6 +11,9 @@ folder and measures
      for each module and one gplink run with the same linker script and libraries, started
      directly, with no listing/map/debug-file rewriting.
 Prints the median times and the ratio (goal: at most 1.3; the stand-in's rewriting costs little).
+With --mode old the sample is data/samples/OldC and the stand-in is the old compiler: qxcc.dll
+for every source (SDCC, the rewrite into family assembly, qxasm.dll) and qxlink.dll with the
+run-time library, against SDCC -S, gpasm and gplink for a PIC16F887 on the same sources.
 """
 import argparse
 import pathlib
@@ -57,29 +60,63 @@ def direct(mcu, work, core, script):
          *crt, "d_main.o", "d_timer.o", "d_sfr.o", *libs], work)
 
 
+def old_standin(mcu, work):
+    for src in ("main.c", "calc.c"):
+        run([mcu / "bina" / "qxcc.dll", "-V", "--verbose", "--use-non-free", "-mmc8x", "-pQ6F514", "-Wa",
+             f"-I{mcu / 'header'}", f"-I{mcu / 'inc'}", "-o", f"obj/{src[:-2]}.o", "--std-c99", "--i-code-in-asm",
+             "-c", src], work)
+    run([mcu / "bina" / "qxlink.dll", "-m", "-c", "obj/main.o", "obj/calc.o", "-o", "output/OldC", "-s",
+         mcu / "lkr" / "Q6F514.lkr", f"-I{mcu / 'liba'}", "Q6F514.lib"], work)
+
+
+def old_direct(mcu, work):
+    sdcc = mcu / "sdcc" / "bin" / "sdcc"
+    share = mcu / "sdcc" / "share" / "sdcc"
+    common = [sdcc, "-mpic14", "-p16f887", "-S", "--std-c99", "--i-code-in-asm", "--no-warn-non-free", "--nostdinc",
+              f"-I{mcu / 'inc'}", f"-I{share / 'include' / 'pic14'}", f"-I{share / 'include'}"]
+    # qx.h defines the core registers SDCC's library names (main.c includes it), except FSR,
+    # given here in the overlay section main.c's FSR0 lives in.
+    (work / "d_fsr.asm").write_text("\tglobal _FSR\nUD_abs_main_0004 udata_ovr 0x0004\n_FSR res 1\n\tend\n")
+    for src, out in (("main.c", "d_main.asm"), ("calc.c", "d_calc.asm")):
+        run([*common, "-o", out, src], work)
+    for name in ("d_main", "d_calc", "d_fsr"):
+        run(["gpasm", "-c", "-w", "2", "-p16f887", f"{name}.asm"], work)
+    run(["gplink", "-w", "-c", "-m", "-s", "/usr/share/gputils/lkr/16f887_g.lkr", "-I", share / "lib" / "pic14",
+         "-o", "d_out.hex", "d_main.o", "d_calc.o", "d_fsr.o", "libsdcc.lib"], work)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=str(ROOT / "build"))
     ap.add_argument("--runs", type=int, default=7)
-    ap.add_argument("--mode", type=int, choices=(14, 16), default=14)
+    ap.add_argument("--mode", choices=("14", "16", "old"), default="14")
     args = ap.parse_args()
     mcu = pathlib.Path(args.build) / "toolchain-stage" / "mcu"
     if not (mcu / "sdcc" / "bin" / "sdcc").exists():
         sys.exit(f"SDCC is not staged in {mcu} (scripts/setup.sh, then build)")
+    if args.mode == "old":
+        return measure(args.runs, ROOT / "data" / "samples" / "OldC", ("obj", "output"),
+                       lambda w: old_standin(mcu, w), lambda w: old_direct(mcu, w))
+    core = int(args.mode)
+    # The same linker script as the stand-in writes (standins/cc/xc8/linker_script.cpp).
+    measure(args.runs, ROOT / "data" / "samples" / "CTimer", ("obj", "lnk"),
+            lambda w: standin(mcu, w, core), lambda w: direct(mcu, w, core, w / "part.lkr"),
+            lambda w: (w / "part.lkr").write_text(linker_script(core)))
+
+
+def measure(runs, sample, subdirs, standin_run, direct_run, prepare=lambda w: None):
     with tempfile.TemporaryDirectory() as tmp:
-        work = pathlib.Path(tmp) / "CTimer"
-        shutil.copytree(ROOT / "data" / "samples" / "CTimer", work)
-        for sub in ("obj", "lnk"):
+        work = pathlib.Path(tmp) / sample.name
+        shutil.copytree(sample, work)
+        for sub in subdirs:
             (work / sub).mkdir()
-        # The same linker script as the stand-in writes (standins/cc/xc8/linker_script.cpp).
-        script = work / "part.lkr"
-        script.write_text(linker_script(args.mode))
-        standin(mcu, work, args.mode)  # warm the caches of both
-        direct(mcu, work, args.mode, script)
+        prepare(work)
+        standin_run(work)  # warm the caches of both
+        direct_run(work)
         a, b = [], []
-        for _ in range(args.runs):
-            t = time.perf_counter(); standin(mcu, work, args.mode); a.append(time.perf_counter() - t)
-            t = time.perf_counter(); direct(mcu, work, args.mode, script); b.append(time.perf_counter() - t)
+        for _ in range(runs):
+            t = time.perf_counter(); standin_run(work); a.append(time.perf_counter() - t)
+            t = time.perf_counter(); direct_run(work); b.append(time.perf_counter() - t)
         sa, sb = statistics.median(a), statistics.median(b)
         print(f"stand-in compile+link: {sa * 1000:.1f} ms   SDCC+gputils directly: {sb * 1000:.1f} ms")
         print(f"ratio {sa / sb:.2f} (goal: at most 1.3)")

@@ -34,7 +34,7 @@ std::optional<fs::path> OnPath(const std::string& name) {
 
 }  // namespace
 
-Result<Toolset> FindToolset() {
+Result<Toolset> FindSdcc() {
     Toolset t;
     fs::path prefix = tc::ProgramFolder().parent_path() / "sdcc";
     if (const char* env = std::getenv("QX_SDCC_PREFIX"); env && *env && !fs::exists(prefix / "bin/sdcc")) prefix = env;
@@ -42,6 +42,13 @@ Result<Toolset> FindToolset() {
     t.sdccShare = prefix / "share/sdcc";
     t.headers = prefix / "qx";
     if (::access(t.sdcc.c_str(), X_OK) != 0) return Result<Toolset>::Fail("SDCC not found at " + prefix.string());
+    return t;
+}
+
+Result<Toolset> FindToolset() {
+    auto found = FindSdcc();
+    if (!found) return found;
+    Toolset t = *found;
     auto gpasm = OnPath("gpasm");
     auto gplink = OnPath("gplink");
     if (!gpasm || !gplink) return Result<Toolset>::Fail("gputils (gpasm, gplink) not found on PATH");

@@ -34,6 +34,8 @@ const PicPart& PartFor(int core);
 
 // Looks for the tools; the SDCC prefix may be named by QX_SDCC_PREFIX instead.
 Result<Toolset> FindToolset();
+// SDCC alone (gpasm and gplink left empty), for the stand-ins that assemble with the family tools.
+Result<Toolset> FindSdcc();
 
 struct ToolRun {
     bool started = false;

@@ -16,7 +16,13 @@ const char* const kDirectives[] = {
     "GLOBAL", "EXTERN", "CODE", "LIST", "NOLIST", "PROCESSOR", "RADIX", "TITLE", "SUBTITLE",
     "PAGE", "SPACE", "ERRORLEVEL", "IF", "IFDEF", "IFNDEF", "ELSE", "ENDIF", "#DEFINE",
     "DEFINE", "#UNDEFINE", "UNDEFINE", "CBLOCK", "ENDC", "__CONFIG", "CONFIG", "MESSG",
-    "#IF", "#IFDEF", "#IFNDEF", "#ELSE", "#ENDIF", "EXPAND", "NOEXPAND"};
+    "#IF", "#IFDEF", "#IFNDEF", "#ELSE", "#ENDIF", "EXPAND", "NOEXPAND", "UDATA", "UDATA_SHR",
+    "IDATA"};
+
+// Directives whose label names a section rather than defining a symbol.
+bool IsSectionDirective(std::string_view upper) {
+    return upper == "CODE" || upper == "UDATA" || upper == "UDATA_SHR" || upper == "IDATA";
+}
 
 bool IsDirective(std::string_view upper) {
     for (const char* d : kDirectives) {
@@ -39,18 +45,13 @@ std::string_view Unquote(std::string_view s) {
     return s;
 }
 
-bool ValidName(std::string_view name) {
-    if (name.empty() || !IsIdentStart(name[0])) return false;
-    return std::all_of(name.begin(), name.end(), IsIdentChar);
-}
-
 }  // namespace
 
 AsmState::AsmState(const AsmOptions& options, Diagnostics& diag)
     : opt_(options), diag_(diag), core_(isa::CoreFromNumber(options.core)),
       radix_(options.radix) {
     obj_.core = options.core;
-    obj_.sections.push_back({false, 0, 0});
+    obj_.sections.emplace_back();  // the relocatable code section
     offsets_.push_back(0);
 }
 
@@ -97,6 +98,7 @@ void AsmState::Line(std::string_view text, uint32_t file, uint32_t line, int dep
         if (st.label.empty()) return Error(file, line, msg::kSyntax, st.op + " without a name");
         return DefineConstant(st.label, st.operands, st.op != "EQU", file, line);
     }
+    if (IsSectionDirective(st.op)) return SectionDirective(st, file, line);
     if (!st.label.empty()) DefineLabel(st.label, file, line);
     if (st.op.empty()) return;
     if (IsDirective(st.op)) return Directive(st, file, line, depth);
@@ -138,7 +140,7 @@ bool AsmState::Conditional(const Statement& st, uint32_t file, uint32_t line) {
 }
 
 void AsmState::DefineLabel(const std::string& name, uint32_t file, uint32_t line) {
-    if (!ValidName(name)) return Error(file, line, msg::kSyntax, "bad label '" + name + "'");
+    if (!ValidSymbolName(name)) return Error(file, line, msg::kSyntax, "bad label '" + name + "'");
     if (symbols_.count(name)) return Error(file, line, msg::kDuplicate, "duplicate symbol '" + name + "'");
     ObjSymbol s;
     s.kind = ObjSymbol::kLabel;
@@ -151,7 +153,7 @@ void AsmState::DefineLabel(const std::string& name, uint32_t file, uint32_t line
 
 void AsmState::DefineConstant(const std::string& name, std::string_view text, bool redefinable,
                               uint32_t file, uint32_t line) {
-    if (!ValidName(name)) return Error(file, line, msg::kSyntax, "bad symbol name '" + name + "'");
+    if (!ValidSymbolName(name)) return Error(file, line, msg::kSyntax, "bad symbol name '" + name + "'");
     auto expr = ParseExpression(text, radix_);
     if (!expr) return Error(file, line, msg::kSyntax, expr.message());
     ObjSymbol s;
@@ -193,21 +195,7 @@ void AsmState::Directive(const Statement& st, uint32_t file, uint32_t line, int 
         ended_ = true;
         return;
     }
-    if (op == "ORG") {
-        auto v = EvalNow(st.operands, file, line);
-        if (!v) return;
-        const int64_t scale = isa::AddressScale(core_);
-        if (*v < 0 || *v > 0xFFFFF * scale) return Error(file, line, msg::kRange, "ORG address out of range");
-        if (*v % scale) return Error(file, line, msg::kRange, "ORG address must be even on this core");
-        obj_.sections.push_back({true, static_cast<uint32_t>(*v / scale), 0});
-        offsets_.push_back(0);
-        section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
-        return;
-    }
-    if (op == "CODE") {
-        section_ = 0;
-        return;
-    }
+    if (op == "ORG") return Org(st.operands, file, line);
     if (op == "DB" || op == "DATA" || op == "DE" || op == "DT")
         return Data(PendingStmt::kByte, st, file, line);
     if (op == "DW") return Data(PendingStmt::kWord, st, file, line);
@@ -219,7 +207,7 @@ void AsmState::Directive(const Statement& st, uint32_t file, uint32_t line, int 
 // GLOBAL and EXTERN lists.
 void AsmState::Linkage(const Statement& st, uint32_t file, uint32_t line) {
     for (const std::string& name : SplitOperands(st.operands)) {
-        if (!ValidName(name)) {
+        if (!ValidSymbolName(name)) {
             Error(file, line, msg::kSyntax, "bad symbol name '" + name + "'");
         } else if (st.op == "GLOBAL") {
             globals_.push_back({name, {file, line}});
@@ -308,6 +296,8 @@ void AsmState::Include(std::string_view operand, uint32_t file, uint32_t line, i
 }
 
 void AsmState::Instruction(const Statement& st, uint32_t file, uint32_t line) {
+    if (obj_.sections[section_].IsData())
+        return Error(file, line, msg::kSyntax, "instruction " + st.op + " in a data section (CODE first)");
     PendingStmt p;
     p.kind = PendingStmt::kInsn;
     p.row = isa::FindRow(core_, st.op);
@@ -331,31 +321,6 @@ void AsmState::Instruction(const Statement& st, uint32_t file, uint32_t line) {
     p.offset = offsets_[section_];
     p.words = p.row->words;
     p.args = SplitOperands(st.operands);
-    offsets_[section_] += p.words;
-    pending_.push_back(std::move(p));
-}
-
-void AsmState::Data(PendingStmt::Kind kind, const Statement& st, uint32_t file, uint32_t line) {
-    PendingStmt p;
-    p.kind = kind;
-    p.line_index = static_cast<uint32_t>(obj_.lines.size() - 1);
-    p.file = file;
-    p.line = line;
-    p.section = section_;
-    p.offset = offsets_[section_];
-    p.args = SplitOperands(st.operands);
-    if (p.args.empty()) return Error(file, line, msg::kOperandCount, st.op + " needs a value");
-    if (kind == PendingStmt::kReserve) {
-        auto n = EvalNow(p.args[0], file, line);
-        if (!n) return;
-        if (*n < 0 || *n > 0x10000) return Error(file, line, msg::kRange, "RES count out of range");
-        p.words = static_cast<uint32_t>(*n);
-    } else {
-        for (const std::string& a : p.args) {
-            const bool str = a.size() >= 2 && a.front() == '"' && a.back() == '"';
-            p.words += str ? static_cast<uint32_t>(a.size() - 2) : 1;
-        }
-    }
     offsets_[section_] += p.words;
     pending_.push_back(std::move(p));
 }

@@ -27,8 +27,6 @@ size_t OperandCount(isa::Form form) {
     }
 }
 
-Expr Number(int64_t v) { return Expr{{ExprToken::kNumber, v, {}}}; }
-
 // Operands left out on the PIC18-like core get their defaults: d = 1 (F), the fast bit 0, and
 // the access bit from the register address (access bank for 0x000-0x05F and 0xF60-0xFFF, else
 // BSR), computed when the address is known. Table modes and ACCESS/BANKED become numbers.
@@ -65,6 +63,7 @@ std::optional<int64_t> AsmState::Known(const std::string& name, int depth) {
         case ObjSymbol::kLabel: {
             const ObjSection& sec = obj_.sections[static_cast<size_t>(s.section)];
             if (!sec.absolute) return std::nullopt;
+            if (sec.IsData()) return int64_t{sec.start} + s.value;  // a data address
             return (int64_t{sec.start} + s.value) * isa::AddressScale(core_);
         }
         case ObjSymbol::kConstant: {
@@ -110,7 +109,7 @@ bool AsmState::Operand(const PendingStmt& p, const std::string& text, Expr& out)
     if (!needs_here || here_known) {
         auto v = EvalExpr(*expr, (int64_t{sec.start} + p.offset) * isa::AddressScale(core_), KnownLookup());
         if (v.ok()) {
-            out = Number(*v);
+            out = NumberExpr(*v);
             return true;
         }
         if (v.message().rfind("undefined", 0) != 0) {  // division by zero and the like
@@ -122,10 +121,28 @@ bool AsmState::Operand(const PendingStmt& p, const std::string& text, Expr& out)
     return true;
 }
 
+// BANKBSR0 / BANKBSR1 may name the variable the bank is selected for; the word stays the same,
+// the name must be a symbol of the module (defined or EXTERN).
+bool AsmState::BankOperand(const PendingStmt& p, std::vector<std::string>& args) {
+    const isa::Insn insn = p.row->insn;
+    if (p.row->form != isa::Form::kNone || (insn != isa::Insn::kBankbsr0 && insn != isa::Insn::kBankbsr1) ||
+        args.size() != 1)
+        return true;
+    auto expr = ParseExpression(args[0], radix_);
+    if (!expr || expr->size() != 1 || (*expr)[0].kind != ExprToken::kSymbol) {
+        Error(p.file, p.line, msg::kSyntax, std::string(p.row->mnemonic) + " takes only the name of a variable");
+        return false;
+    }
+    if (!CheckSymbols(p, *expr)) return false;
+    args.clear();
+    return true;
+}
+
 void AsmState::EmitInsn(const PendingStmt& p, ObjItem& item) {
     item.insn = p.row->insn;
     const size_t want = OperandCount(p.row->form);
     std::vector<std::string> args = p.args;
+    if (!BankOperand(p, args)) return;
     if (p.implied_dest >= 0) args.push_back(std::to_string(p.implied_dest));
     else if (p.row->form == isa::Form::kRegDest && args.size() == 1) args.push_back("1");
     if (core_ == isa::Core::k18) P18Defaults(*p.row, args);
@@ -182,7 +199,7 @@ void AsmState::Emit(const PendingStmt& p) {
             std::vector<Expr> values;
             if (a.size() >= 2 && a.front() == '"' && a.back() == '"') {
                 for (size_t i = 1; i + 1 < a.size(); ++i)
-                    values.push_back(Number(static_cast<unsigned char>(a[i])));
+                    values.push_back(NumberExpr(static_cast<unsigned char>(a[i])));
             } else {
                 Expr e;
                 if (!Operand(p, a, e)) return;
@@ -190,7 +207,7 @@ void AsmState::Emit(const PendingStmt& p) {
                     if (IsConstant(e) && (e[0].value < -128 || e[0].value > 0xFF))
                         return Error(p.file, p.line, msg::kRange, "byte value out of range");
                     if (!IsConstant(e)) e.push_back({ExprToken::kOp, 'l', {}});
-                    else e = Number(e[0].value & 0xFF);
+                    else e = NumberExpr(e[0].value & 0xFF);
                 }
                 values.push_back(std::move(e));
             }

@@ -50,6 +50,8 @@ private:
     void Line(std::string_view text, uint32_t file, uint32_t line, int depth);
     bool Conditional(const Statement& st, uint32_t file, uint32_t line);
     void Directive(const Statement& st, uint32_t file, uint32_t line, int depth);
+    void Org(std::string_view operand, uint32_t file, uint32_t line);
+    void SectionDirective(const Statement& st, uint32_t file, uint32_t line);
     void Linkage(const Statement& st, uint32_t file, uint32_t line);
     void Setting(const Statement& st, uint32_t file, uint32_t line);
     void Include(std::string_view operand, uint32_t file, uint32_t line, int depth);
@@ -66,6 +68,7 @@ private:
     void Emit(const PendingStmt& p);
     void EmitInsn(const PendingStmt& p, ObjItem& item);
     bool Operand(const PendingStmt& p, const std::string& text, Expr& out);
+    bool BankOperand(const PendingStmt& p, std::vector<std::string>& args);
     bool CheckSymbols(const PendingStmt& p, const Expr& e);
 
     // Symbol values known before the link (constants, absolute labels).
@@ -81,7 +84,7 @@ private:
     isa::Core core_;
     int radix_;
     uint32_t section_ = 0;
-    std::vector<uint32_t> offsets_;  // current offset per section
+    std::vector<uint32_t> offsets_;  // current offset per section (words; bytes in data sections)
     std::unordered_map<std::string, size_t> symbols_;
     std::unordered_set<std::string> set_symbols_;  // defined by SET (redefinable)
     std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>> globals_;

@@ -29,6 +29,9 @@ using SymbolLookup = std::function<std::optional<int64_t>(const std::string&)>;
 
 Result<int64_t> EvalExpr(const Expr& expr, int64_t here, const SymbolLookup& lookup);
 
+// The expression of one number.
+inline Expr NumberExpr(int64_t value) { return Expr{{ExprToken::kNumber, value, {}}}; }
+
 // True when the expression names no symbol and no '$'.
 bool IsConstant(const Expr& expr);
 

@@ -1,7 +1,10 @@
 // Line splitting of the family assembler.
 #include "standins/toolchain/asm/statement.h"
 
+#include <algorithm>
+
 #include "common/platform/files.h"
+#include "standins/toolchain/asm/expr.h"
 
 namespace qx::tc {
 namespace {
@@ -107,6 +110,11 @@ std::vector<std::string> SplitOperands(std::string_view text) {
     });
     out.emplace_back(Trim(text.substr(start)));
     return out;
+}
+
+bool ValidSymbolName(std::string_view name) {
+    if (name.empty() || !IsIdentStart(name[0])) return false;
+    return std::all_of(name.begin(), name.end(), IsIdentChar);
 }
 
 }  // namespace qx::tc

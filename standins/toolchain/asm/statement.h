@@ -25,4 +25,7 @@ std::vector<std::string> SplitOperands(std::string_view text);
 
 std::string_view Trim(std::string_view s);
 
+// A symbol or section name: an identifier.
+bool ValidSymbolName(std::string_view name);
+
 }  // namespace qx::tc

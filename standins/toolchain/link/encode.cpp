@@ -140,6 +140,10 @@ Result<isa::Words> EncodeItem(const ObjItem& item, isa::Core core, uint32_t addr
     for (size_t i = 0; i < item.operands.size() && i < 3; ++i) {
         auto r = EvalExpr(item.operands[i], here, lookup);
         if (!r) return r.error();
+        // A data address (a relocated variable) keeps the bits of the register field; the bank
+        // is BSR's business.
+        if (core != isa::Core::k18 && FieldOf(row->form, i) == Field::kRegister && *r > 0xFF && *r <= 0xFFF)
+            *r &= 0xFF;
         if (Status st = CheckOperandRange(row->form, i, *r); !st) return st.error();
         v[i] = *r;
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "common/platform/files.h"
+#include "standins/toolchain/link/data.h"
 #include "standins/toolchain/link/encode.h"
 #include "standins/toolchain/support/messages.h"
 #include "standins/toolchain/support/paths.h"
@@ -17,12 +18,6 @@ struct Library {
     std::vector<LibraryMember> members;
     std::vector<bool> taken;
 };
-
-std::string Hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%X", v);
-    return b;
-}
 
 std::optional<fs::path> LocateInput(const std::string& name, const LinkOptions& opt) {
     if (auto f = FindFile(name)) return f;
@@ -153,12 +148,13 @@ bool InsideScript(const LinkerScript& sc, uint32_t start, uint32_t end) {
     return false;
 }
 
+// Code sections; the data sections have their bases from PlaceData already.
 void PlaceSections(LinkState& st, Diagnostics& diag) {
     std::vector<Span> used;
     for (auto& m : st.modules) {
-        m->base.assign(m->obj.sections.size(), 0);
         for (size_t s = 0; s < m->obj.sections.size(); ++s) {
             const ObjSection& sec = m->obj.sections[s];
+            if (sec.IsData()) continue;
             m->base[s] = sec.start;
             if (!sec.absolute || sec.size == 0) continue;
             const uint32_t end = sec.start + sec.size - 1;
@@ -177,26 +173,13 @@ void PlaceSections(LinkState& st, Diagnostics& diag) {
     for (auto& m : st.modules) {
         const uint32_t size = m->obj.sections[0].size;
         if (size == 0) continue;
-        bool placed = false;
-        for (const ScriptRange& r : st.script.code) {
-            if (r.is_protected) continue;
-            for (uint32_t at = r.start; !placed && at + size - 1 <= r.end;) {
-                auto clash = std::find_if(used.begin(), used.end(), [&](const Span& u) {
-                    return u.start <= at + size - 1 && at <= u.end;
-                });
-                if (clash == used.end()) {
-                    m->base[0] = at;
-                    used.push_back({at, at + size - 1, m.get()});
-                    placed = true;
-                } else {
-                    at = clash->end + 1;
-                }
-            }
-            if (placed) break;
-        }
-        if (!placed)
+        if (auto at = FirstFit(st.script.code, size, used)) {
+            m->base[0] = *at;
+            used.push_back({*at, *at + size - 1, m.get()});
+        } else {
             diag.Error(m->path, 0, msg::kOutsideScript,
                        "no room for " + std::to_string(size) + " words of relocatable code");
+        }
     }
 }
 
@@ -206,9 +189,9 @@ void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
     m.words.assign(m.obj.items.size(), {0, 0});
     for (size_t i = 0; i < m.obj.items.size(); ++i) {
         const ObjItem& it = m.obj.items[i];
-        if (it.kind == ObjItem::kReserve) continue;
+        if (it.kind == ObjItem::kReserve || m.obj.sections[it.section].IsData()) continue;
         const uint32_t at = m.base[it.section] + it.offset;
-        const std::string& file = m.obj.files.at(it.file);
+        const std::string& file = it.file < m.obj.files.size() ? m.obj.files[it.file] : m.path;  // __cinit has none
         EncodeNote note;
         auto w = EncodeItem(it, core, at, lookup, note);
         if (!w) {
@@ -225,6 +208,12 @@ void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
 }
 
 }  // namespace
+
+std::string Hex(uint32_t v) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%X", v);
+    return b;
+}
 
 std::string CoreName(int core) {
     return core == 18 ? std::string("PIC18-like core") : std::to_string(core) + "-bit core";
@@ -254,6 +243,7 @@ bool Link(const LinkOptions& opt, LinkState& st, Diagnostics& diag) {
     }
     EnterGlobals(st, 0, diag);
     SearchLibraries(st, libs, diag);
+    if (Needed(st, kCinitName)) AddCinitModule(st);
     CheckUnresolved(st, diag);
     for (const auto& m : st.modules) {
         if (m->obj.core != 0 && m->obj.core != st.core())
@@ -262,8 +252,11 @@ bool Link(const LinkOptions& opt, LinkState& st, Diagnostics& diag) {
                            CoreName(st.core()));
     }
     if (diag.errors() != before) return false;
+    PlaceData(st, diag);
+    BuildCinit(st);
     PlaceSections(st, diag);
     if (diag.errors() != before) return false;
+    FillCinitValues(st, diag);
     for (auto& m : st.modules) EncodeModule(st, *m, diag);
     return diag.errors() == before;
 }

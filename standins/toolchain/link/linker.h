@@ -1,8 +1,9 @@
 // The family linker: objects and libraries plus a linker script into one program.
 // Link() loads the inputs (libraries are searched for symbols still undefined), checks the
-// globals, places the absolute sections (inside the script's CODEPAGE ranges, without
-// overlaps) and the relocatable ones (first fit in unprotected pages), then evaluates and
-// encodes every item. Every problem becomes a message in `diag` with the object's source file
+// globals, places the data sections (first fit in the DATABANK ranges, link/data.h), generates
+// `__cinit` when it is asked for, places the absolute sections (inside the script's CODEPAGE
+// ranges, without overlaps) and the relocatable ones (first fit in unprotected pages), then
+// evaluates and encodes every item. Every problem becomes a message in `diag` with the object's source file
 // and line; Link returns false when an error was reported, and the outputs must not be written.
 #pragma once
 
@@ -43,6 +44,9 @@ struct LinkState {
     std::unordered_map<std::string, size_t> globals;  // name -> module
     std::map<uint32_t, uint16_t> image;               // word address -> word
     mutable int depth = 0;                            // guards cyclic constant definitions
+    static constexpr size_t kNoCinit = static_cast<size_t>(-1);
+    size_t cinit = kNoCinit;                          // the generated __cinit module, if any
+    std::vector<size_t> cinit_values;                 // its MOVIA items of the IDATA bytes
 
     int core() const { return script.core; }
     // Value of a global symbol once the modules are placed.
@@ -54,6 +58,8 @@ bool Link(const LinkOptions& options, LinkState& state, Diagnostics& diag);
 
 // "14-bit core", "16-bit core" or "PIC18-like core" for messages and the map.
 std::string CoreName(int core);
+// "0x1F": an address in messages.
+std::string Hex(uint32_t v);
 
 // Writes <out>.hex, <out>.cof, <out>.lst, <out>.map and refreshes the listings of the objects
 // that came from files (their code addresses become final). Reports write failures to `diag`.

@@ -13,6 +13,10 @@
 namespace qx::tc {
 namespace {
 
+bool IsDataLabel(const ObjectFile& obj, const ObjSymbol& s) {
+    return s.kind == ObjSymbol::kLabel && obj.sections.at(static_cast<size_t>(s.section)).IsData();
+}
+
 HexImage MakeImage(const LinkState& st) {
     HexImage image;
     for (const auto& [address, word] : st.image) {
@@ -48,17 +52,19 @@ DebugObject MakeDebugObject(const LinkState& st) {
         for (const ObjLine& l : m->obj.lines) {
             for (uint32_t i = l.first_item; i < l.first_item + l.item_count; ++i) {
                 const ObjItem& it = m->obj.items[i];
-                if (it.kind == ObjItem::kReserve) continue;
+                if (it.kind == ObjItem::kReserve || m->obj.sections[it.section].IsData()) continue;
                 cof.lines.push_back({file_map[l.file], l.line, (m->base[it.section] + it.offset) * scale});
                 break;  // the first word of a line is where it starts
             }
         }
         for (const auto& [name, value] : ModuleSymbols(st, *m)) {
+            // Data symbols count as constants, so that code views do not take them for labels.
             const ObjSymbol* s = m->symbols->Find(name);
-            cof.symbols.push_back({name, value, s && s->kind == ObjSymbol::kLabel});
+            cof.symbols.push_back({name, value, s && s->kind == ObjSymbol::kLabel && !IsDataLabel(m->obj, *s)});
         }
         for (size_t s = 0; s < m->obj.sections.size(); ++s) {
-            if (m->obj.sections[s].size) cof.sections.push_back({m->base[s] * scale, m->obj.sections[s].size, m->path});
+            const ObjSection& sec = m->obj.sections[s];
+            if (sec.size && !sec.IsData()) cof.sections.push_back({m->base[s] * scale, sec.size, m->path});
         }
     }
     std::stable_sort(cof.lines.begin(), cof.lines.end(),
@@ -70,6 +76,56 @@ std::string ProgramListing(const LinkState& st, const std::string& out) {
     std::string text = "QX family linker listing: " + out + "\n\n";
     for (const auto& m : st.modules) AppendListingLines(m->obj, m->base, m->words, st.core(), text);
     return text;
+}
+
+// The data sections with their data addresses.
+void AppendDataSections(const LinkState& st, std::string& text) {
+    char buf[96];
+    uint32_t used = 0;
+    text += "\nData sections\n  Start    End      Bytes  Section / Object\n";
+    for (const auto& m : st.modules) {
+        for (size_t s = 0; s < m->obj.sections.size(); ++s) {
+            const ObjSection& sec = m->obj.sections[s];
+            if (!sec.IsData() || sec.size == 0) continue;
+            std::snprintf(buf, sizeof buf, "  %06X   %06X   %-6u ", m->base[s], m->base[s] + sec.size - 1, sec.size);
+            text += buf + sec.name + " " + m->path + "\n";
+            used += sec.size;
+        }
+    }
+    std::snprintf(buf, sizeof buf, "\nData memory used: %u bytes\n", used);
+    text += buf;
+}
+
+// Every label with its place: name, address, "program" or "data", "extern" (GLOBAL) or
+// "static", and the source the object was assembled from. Ends with an empty line.
+void AppendSymbols(const LinkState& st, std::string& text) {
+    struct Row {
+        std::string name;
+        int64_t value;
+        bool data, global;
+        const std::string* file;
+    };
+    std::vector<Row> rows;
+    for (const auto& m : st.modules) {
+        for (const ObjSymbol& s : m->obj.symbols) {
+            if (s.kind != ObjSymbol::kLabel) continue;
+            const int64_t value = m->symbols->Value(s.name, m->base, st.GlobalLookup()).value_or(0);
+            rows.push_back({s.name, value, IsDataLabel(m->obj, s), s.global,
+                            m->obj.files.empty() ? &m->path : &m->obj.files[0]});
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.name < b.name; });
+    text += "\n                                  Symbols\n"
+            "                         Name    Address    Location    Storage File\n"
+            "                    ---------  ---------   ---------   -------- ---------\n";
+    char buf[160];
+    for (const Row& r : rows) {
+        std::snprintf(buf, sizeof buf, "%29s   0x%06llx %11s %10s ", r.name.c_str(),
+                      static_cast<unsigned long long>(r.value) & 0xFFFFFFull, r.data ? "data" : "program",
+                      r.global ? "extern" : "static");
+        text += buf + *r.file + "\n";
+    }
+    text += "\n";
 }
 
 std::string MapText(const LinkState& st, const DebugObject& cof) {
@@ -92,6 +148,8 @@ std::string MapText(const LinkState& st, const DebugObject& cof) {
         std::snprintf(buf, sizeof buf, "  %08llX  ", static_cast<unsigned long long>(s.value) & 0xFFFFFFFFull);
         text += buf + s.name + "\n";
     }
+    AppendDataSections(st, text);
+    AppendSymbols(st, text);
     return text;
 }
 

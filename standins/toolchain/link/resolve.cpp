@@ -23,6 +23,7 @@ std::optional<int64_t> ObjectSymbols::Value(const std::string& name,
     if (s->kind == ObjSymbol::kLabel) {
         const size_t sec = static_cast<size_t>(s->section);
         if (sec >= base.size()) return std::nullopt;
+        if (obj_.sections[sec].IsData()) return static_cast<int64_t>(base[sec]) + s->value;  // data address
         return (static_cast<int64_t>(base[sec]) + s->value) * isa::AddressScale(isa::CoreFromNumber(obj_.core));
     }
     if (s->expr.empty()) return s->value;

@@ -17,7 +17,9 @@ void AppendListingLines(const ObjectFile& obj, const std::vector<uint32_t>& base
         bool text_shown = false;
         for (uint32_t i = line.first_item; i < line.first_item + line.item_count; ++i) {
             const ObjItem& it = obj.items[i];
-            if (it.kind == ObjItem::kReserve) continue;
+            // Reserved space and data memory (IDATA bytes) have no program address: their
+            // lines are carried through as text, so no reader takes them for code.
+            if (it.kind == ObjItem::kReserve || obj.sections[it.section].IsData()) continue;
             const uint32_t at = base[it.section] + it.offset;
             const auto& w = words[i];
             std::string dis = it.kind == ObjItem::kInsn ? isa::Disassemble(c, w[0], w[1], at) : "";

@@ -130,6 +130,9 @@ bool ParseItem(const Fields& r, ObjectFile& obj) {
         !r.Num(5, 0, 0x100000, words) || !r.Num(6, 0, Last(obj.files.size()), file) ||
         !r.Num(7, 0, 1 << 30, line) || !r.Num(8, 0, 4, n) || r.f.size() != 9 + static_cast<size_t>(n))
         return false;
+    const ObjSection& in = obj.sections[static_cast<size_t>(sec)];
+    if (in.IsData() && (it.kind == ObjItem::kInsn || (in.kind == ObjSection::kUData && it.kind == ObjItem::kData)))
+        return false;  // data memory holds no instructions; UDATA no initial values
     it.section = static_cast<uint32_t>(sec);
     it.offset = static_cast<uint32_t>(off);
     it.words = static_cast<uint32_t>(words);
@@ -168,10 +171,21 @@ bool ParseRecord(const std::vector<std::string_view>& f, ObjectFile& obj) {
         obj.files.push_back(UnescapeField(f[1]));
         return true;
     }
-    if (tag == "SECTION" && f.size() == 4) {
-        if ((f[1] != "REL" && f[1] != "ABS") || !r.Num(2, 0, 0xFFFFF, a) || !r.Num(3, 0, 0x100000, b))
+    if (tag == "SECTION" && f.size() >= 4 && f.size() <= 6) {
+        ObjSection sec;
+        if (f[1] == "UDATA") sec.kind = ObjSection::kUData;
+        else if (f[1] == "IDATA") sec.kind = ObjSection::kIData;
+        else if (f[1] != "REL" && f[1] != "ABS") return false;
+        if (!r.Num(2, 0, 0xFFFFF, a) || !r.Num(3, 0, 0x100000, b)) return false;
+        // Data sections are named, absolute ("ABS" after the name) or at 0; section 0 is code.
+        sec.absolute = f[1] == "ABS" || (f.size() == 6 && f[5] == "ABS");
+        if (sec.IsData() != (f.size() >= 5) || (f.size() == 6 && f[5] != "ABS") ||
+            (sec.IsData() && ((!sec.absolute && a != 0) || a > 0xFFF || obj.sections.empty())))
             return false;
-        obj.sections.push_back({f[1] == "ABS", static_cast<uint32_t>(a), static_cast<uint32_t>(b)});
+        sec.start = static_cast<uint32_t>(a);
+        sec.size = static_cast<uint32_t>(b);
+        if (sec.IsData()) sec.name = UnescapeField(f[4]);
+        obj.sections.push_back(std::move(sec));
         return true;
     }
     if (tag == "SYMBOL" && f.size() == 7) return ParseSymbol(r, obj);
@@ -220,8 +234,11 @@ std::string SerializeObject(const ObjectFile& obj) {
     out += "\nCORE " + std::to_string(obj.core) + "\n";
     for (const std::string& f : obj.files) out += "FILE " + EscapeField(f) + "\n";
     for (const ObjSection& s : obj.sections) {
-        out += "SECTION " + std::string(s.absolute ? "ABS " : "REL ") + std::to_string(s.start) +
-               " " + std::to_string(s.size) + "\n";
+        static const char* const kKinds[] = {"REL ", "UDATA ", "IDATA "};
+        out += "SECTION " + std::string(s.absolute && !s.IsData() ? "ABS " : kKinds[s.kind]) + std::to_string(s.start) +
+               " " + std::to_string(s.size);
+        if (s.IsData()) out += " " + EscapeField(s.name.empty() ? std::string("-") : s.name) + (s.absolute ? " ABS" : "");
+        out += "\n";
     }
     for (const ObjSymbol& s : obj.symbols) {
         static const char kKinds[] = {'L', 'C', 'E'};

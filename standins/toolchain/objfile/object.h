@@ -24,10 +24,17 @@ struct ExprToken {
 };
 using Expr = std::vector<ExprToken>;
 
+// Code sections hold program words; data sections (UDATA: reserved bytes, IDATA: bytes with
+// initial values) hold data memory, placed by the linker into the script's DATABANK ranges.
 struct ObjSection {
+    enum Kind : uint8_t { kCode, kUData, kIData };
     bool absolute = false;
     uint32_t start = 0;  // word address of an absolute section
-    uint32_t size = 0;   // words
+    uint32_t size = 0;   // words (data sections: bytes)
+    Kind kind = kCode;
+    std::string name;    // data sections: the name given in the source, or the default name
+
+    bool IsData() const { return kind != kCode; }
 };
 
 struct ObjSymbol {
@@ -35,7 +42,7 @@ struct ObjSymbol {
     std::string name;
     bool global = false;
     int section = -1;    // kLabel: section index
-    int64_t value = 0;   // kLabel: offset in the section; kConstant: value when `expr` is empty
+    int64_t value = 0;   // kLabel: offset in the section (words, or bytes in data sections); kConstant: value when `expr` is empty
     Expr expr;           // kConstant defined by an expression the assembler could not fold
 };
 
@@ -43,7 +50,7 @@ struct ObjItem {
     enum Kind : uint8_t { kInsn, kData, kReserve } kind = kInsn;
     isa::Insn insn = isa::Insn::kNop;  // kInsn
     uint32_t section = 0;
-    uint32_t offset = 0;  // word offset in the section
+    uint32_t offset = 0;  // word offset in the section (byte offset in a data section)
     uint32_t words = 1;   // kReserve: reserved words
     uint32_t file = 0;
     uint32_t line = 0;
@@ -62,7 +69,7 @@ struct ObjLine {
 struct ObjectFile {
     int core = 0;  // 14, 16, or 0 when the assembler did not know the chip
     std::vector<std::string> files;
-    std::vector<ObjSection> sections;  // section 0 is the relocatable one
+    std::vector<ObjSection> sections;  // section 0 is the relocatable code section
     std::vector<ObjSymbol> symbols;
     std::vector<ObjItem> items;
     std::vector<ObjLine> lines;

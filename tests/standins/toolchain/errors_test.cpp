@@ -37,6 +37,14 @@ TEST(AssemblerErrors, ReportEachProblemWithFileLineAndCode) {
         {"QX2E16", "  MOVIA 1/0\n", ":1: Error[1101]"},
         {"QX2E16", "  MOVIA 12Q\n", ":1: Error[1101]"},
         {"QX2E16", "  IF 1\n  NOP\n", ":2: Error[1109]"},
+        // data sections: no code, no initial values in UDATA, bytes only in IDATA, no address
+        {"QX2E16", "  UDATA\n  NOP\n", ":2: Error[1101]"},
+        {"QX2E16", "  UDATA\nx DB 1\n", ":2: Error[1101]"},
+        {"QX2E16", "  IDATA\nx DW 1\n", ":2: Error[1101]"},
+        {"QX2E16", "  UDATA 0x1000\n", ":1: Error[1106]"},
+        {"QX2E16", "v UDATA 0x20\nv UDATA 0x30\n", ":2: Error[1101]"},
+        {"QX2E16", "  BANKBSR0 nothing\n", ":1: Error[1104]"},
+        {"QX2E16", "x EQU 1\n  BANKBSR1 x+1\n", ":2: Error[1101]"},
         {"QX2E16", "  ENDIF\n", ":1: Error[1109]"},
         {"Q6F514", "  AGOTO 0\n", ":1: Error[1103]"},
         {"Q6F514", "  MULAR 0x20\n", ":1: Error[1103]"},
@@ -115,6 +123,10 @@ TEST(LinkerErrors, ReportEachProblemAndLeaveNoImage) {
         {"odd target", {{"a.asm", "  EXTERN far\n  CALL far+1\n"}, {"b.asm", "  GLOBAL far\n  ORG 0x1000\nfar: NOP\n"}},
          "QX8P18", {}, "a.asm:2: Error[2008]"},
         {"core 18 object, 16 chip", {{"a.asm", "  NOP\n"}}, "QX8P18", {"-s16"}, "obj/a.o:0: Error[2010]"},
+        // data at fixed addresses: outside every DATABANK, or on another module's data
+        {"data outside", {{"a.asm", "  UDATA 0x10\nx RES 1\n"}}, "QX2E16", {}, "obj/a.o:0: Error[2004]"},
+        {"data overlap", {{"a.asm", "  UDATA 0x70\nx RES 4\n"}, {"b.asm", "  UDATA 0x73\ny RES 1\n"}}, "QX2E16", {},
+         "obj/b.o:0: Error[2003]"},
     };
     for (const LinkCase& c : cases) {
         TempDir tmp;

@@ -17,11 +17,11 @@ const char* const kDirectives[] = {
     "PAGE", "SPACE", "ERRORLEVEL", "IF", "IFDEF", "IFNDEF", "ELSE", "ENDIF", "#DEFINE",
     "DEFINE", "#UNDEFINE", "UNDEFINE", "CBLOCK", "ENDC", "__CONFIG", "CONFIG", "MESSG",
     "#IF", "#IFDEF", "#IFNDEF", "#ELSE", "#ENDIF", "EXPAND", "NOEXPAND", "UDATA", "UDATA_SHR",
-    "IDATA"};
+    "UDATA_OVR", "IDATA"};
 
 // Directives whose label names a section rather than defining a symbol.
 bool IsSectionDirective(std::string_view upper) {
-    return upper == "CODE" || upper == "UDATA" || upper == "UDATA_SHR" || upper == "IDATA";
+    return upper == "CODE" || upper == "UDATA" || upper == "UDATA_SHR" || upper == "UDATA_OVR" || upper == "IDATA";
 }
 
 bool IsDirective(std::string_view upper) {

@@ -236,7 +236,9 @@ void AsmState::Finish() {
     }
     for (size_t i = 0; i < obj_.sections.size(); ++i) {
         obj_.sections[i].size = offsets_[i];
-        if (obj_.sections[i].start + offsets_[i] > 0x100000)
+        if (obj_.sections[i].IsData() && obj_.sections[i].start + offsets_[i] > 0x1000)
+            Error(0, 0, msg::kRange, "data beyond the largest data address (0xFFF)");
+        else if (obj_.sections[i].start + offsets_[i] > 0x100000)
             Error(0, 0, msg::kRange, "code beyond the largest program address");
     }
 }

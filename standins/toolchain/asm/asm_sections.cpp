@@ -20,9 +20,10 @@ void AsmState::Org(std::string_view operand, uint32_t file, uint32_t line) {
     section_ = static_cast<uint32_t>(obj_.sections.size() - 1);
 }
 
-// [name] CODE [address] (with an address it is ORG), [name] UDATA / UDATA_SHR / IDATA
-// [address]: the label names the section; with an address the data lies there, else the
-// linker places it. Data sections of the same kind and name are one section.
+// [name] CODE [address] (with an address it is ORG), [name] UDATA / UDATA_SHR / UDATA_OVR /
+// IDATA [address]: the label names the section; with an address the data lies there, else the
+// linker places it. Data sections of the same kind and name are one section; UDATA_OVR
+// sections of one name share their place with those of other modules.
 void AsmState::SectionDirective(const Statement& st, uint32_t file, uint32_t line) {
     if (st.op == "CODE") {
         if (!Trim(st.operands).empty()) return Org(st.operands, file, line);
@@ -38,11 +39,12 @@ void AsmState::SectionDirective(const Statement& st, uint32_t file, uint32_t lin
     if (!st.label.empty() && !ValidSymbolName(st.label))
         return Error(file, line, msg::kSyntax, "bad section name '" + st.label + "'");
     const ObjSection::Kind kind = st.op == "IDATA" ? ObjSection::kIData : ObjSection::kUData;
+    const bool overlay = st.op == "UDATA_OVR";
     std::string name = st.label;
-    if (name.empty()) name = st.op == "IDATA" ? ".idata" : st.op == "UDATA" ? ".udata" : ".udata_shr";
+    if (name.empty()) name = "." + ToLowerAscii(st.op);
     for (size_t i = 0; i < obj_.sections.size(); ++i) {
         const ObjSection& sec = obj_.sections[i];
-        if (sec.kind != kind || sec.name != name) continue;
+        if (sec.kind != kind || sec.overlay != overlay || sec.name != name) continue;
         if (at && (!sec.absolute || sec.start != *at))
             return Error(file, line, msg::kSyntax, "section '" + name + "' is continued at another address");
         section_ = static_cast<uint32_t>(i);
@@ -52,6 +54,7 @@ void AsmState::SectionDirective(const Statement& st, uint32_t file, uint32_t lin
     sec.kind = kind;
     sec.name = std::move(name);
     sec.absolute = at.has_value();
+    sec.overlay = overlay;
     sec.start = static_cast<uint32_t>(at.value_or(0));
     obj_.sections.push_back(std::move(sec));
     offsets_.push_back(0);

@@ -1,167 +1,100 @@
-// Data placement and the generated __cinit routine of the family linker.
+// Placement of the data sections of the family linker.
 #include "standins/toolchain/link/data.h"
 
 #include <algorithm>
+#include <map>
 
 #include "standins/toolchain/support/messages.h"
 
 namespace qx::tc {
 namespace {
 
-constexpr uint32_t kBsr = 0x05;  // the core register BSR
-
 struct Used {
     uint32_t start, end;  // inclusive data addresses
     const Module* module;
 };
 
-// Sections at fixed data addresses: inside one DATABANK range (protected ones too), apart
-// from each other.
-void PlaceAbsoluteData(LinkState& st, std::vector<Used>& used, Diagnostics& diag) {
+// One place in data memory: a data section, or all UDATA_OVR sections of one name, which
+// share a place as large as the largest of them.
+struct Placement {
+    std::string name;
+    bool absolute = false;
+    uint32_t start = 0;
+    uint32_t size = 0;
+    std::vector<std::pair<Module*, size_t>> members;  // module, section index
+};
+
+std::vector<Placement> Placements(LinkState& st, Diagnostics& diag) {
+    std::vector<Placement> out;
+    std::map<std::string, size_t> overlays;  // name -> placement
     for (auto& m : st.modules) {
         for (size_t s = 0; s < m->obj.sections.size(); ++s) {
             const ObjSection& sec = m->obj.sections[s];
-            if (!sec.IsData() || !sec.absolute || sec.size == 0) continue;
-            const uint32_t end = sec.start + sec.size - 1;
-            m->base[s] = sec.start;
-            if (std::none_of(st.script.data.begin(), st.script.data.end(),
-                             [&](const ScriptRange& r) { return sec.start >= r.start && end <= r.end; }))
-                diag.Error(m->path, 0, msg::kOutsideScript,
-                           "data section '" + sec.name + "' at " + Hex(sec.start) + "-" + Hex(end) +
-                               " lies outside the DATABANK ranges of the linker script");
-            for (const Used& u : used) {
-                if (u.start <= end && sec.start <= u.end)
-                    diag.Error(m->path, 0, msg::kOverlap,
-                               "data section '" + sec.name + "' at " + Hex(sec.start) + " overlaps data of " +
-                                   u.module->path);
+            if (!sec.IsData()) continue;
+            if (sec.overlay) {
+                auto [it, fresh] = overlays.emplace(sec.name, out.size());
+                if (!fresh) {
+                    Placement& p = out[it->second];
+                    if (sec.absolute && p.absolute && sec.start != p.start)
+                        diag.Error(m->path, 0, msg::kOverlap,
+                                   "overlay section '" + sec.name + "' at " + Hex(sec.start) + " lies at " +
+                                       Hex(p.start) + " in " + p.members.front().first->path);
+                    if (sec.absolute && !p.absolute) {
+                        p.absolute = true;
+                        p.start = sec.start;
+                    }
+                    p.size = std::max(p.size, sec.size);
+                    p.members.push_back({m.get(), s});
+                    continue;
+                }
             }
-            used.push_back({sec.start, end, m.get()});
+            out.push_back({sec.name, sec.absolute, sec.start, sec.size, {{m.get(), s}}});
         }
     }
+    return out;
 }
 
-ObjItem MakeInsn(isa::Insn insn, std::vector<Expr> operands) {
-    ObjItem it;
-    it.insn = insn;
-    it.operands = std::move(operands);
-    return it;
-}
-
-// The stores of one byte at data address `at` into `items`, selecting its bank first when
-// `bank` (the bank selected so far, -1 unknown) differs. `values` gets the index of the MOVIA
-// whose literal is the byte's value.
-void StoreByte(int core, uint32_t at, int64_t& bank, std::vector<ObjItem>& items, std::vector<size_t>& values) {
-    using I = isa::Insn;
-    if (core == 18) {
-        const bool access = at < 0x60 || at >= 0xF60;
-        if (!access && bank != at >> 8) {
-            items.push_back(MakeInsn(I::kBankbsr, {NumberExpr(at >> 8)}));
-            bank = at >> 8;
-        }
-        values.push_back(items.size());
-        items.push_back(MakeInsn(I::kMovia, {NumberExpr(0)}));
-        items.push_back(MakeInsn(I::kMovar, {NumberExpr(at), NumberExpr(access ? 0 : 1)}));
-        return;
+// A place at a fixed data address: inside one DATABANK range (protected ones too), apart
+// from the others.
+void CheckAbsolute(const LinkState& st, const Placement& p, std::vector<Used>& used, Diagnostics& diag) {
+    const Module& m = *p.members.front().first;
+    const uint32_t end = p.start + p.size - 1;
+    if (std::none_of(st.script.data.begin(), st.script.data.end(),
+                     [&](const ScriptRange& r) { return p.start >= r.start && end <= r.end; }))
+        diag.Error(m.path, 0, msg::kOutsideScript,
+                   "data section '" + p.name + "' at " + Hex(p.start) + "-" + Hex(end) +
+                       " lies outside the DATABANK ranges of the linker script");
+    for (const Used& u : used) {
+        if (u.start <= end && p.start <= u.end)
+            diag.Error(m.path, 0, msg::kOverlap,
+                       "data section '" + p.name + "' at " + Hex(p.start) + " overlaps data of " + u.module->path);
     }
-    const uint32_t fbits = core == 14 ? 7 : 8;
-    const int64_t want = at >> fbits;
-    if (bank != want) {
-        if (want <= 1) {
-            items.push_back(MakeInsn(want == 0 ? I::kBankbsr0 : I::kBankbsr1, {}));
-        } else {
-            items.push_back(MakeInsn(I::kMovia, {NumberExpr(want)}));
-            items.push_back(MakeInsn(I::kMovar, {NumberExpr(kBsr)}));
-        }
-        bank = want;
-    }
-    values.push_back(items.size());
-    items.push_back(MakeInsn(I::kMovia, {NumberExpr(0)}));
-    items.push_back(MakeInsn(I::kMovar, {NumberExpr(at & ((1u << fbits) - 1))}));
+    used.push_back({p.start, end, &m});
 }
 
 }  // namespace
 
-void AddCinitModule(LinkState& st) {
-    ObjectFile obj;
-    obj.core = st.core();
-    obj.sections.emplace_back();
-    obj.symbols.push_back({ObjSymbol::kLabel, kCinitName, true, 0, 0, {}});
-    auto m = std::make_unique<Module>();
-    m->path = kCinitName;
-    m->from_library = true;  // no object file, no listing to refresh, no source lines
-    m->obj = std::move(obj);
-    m->symbols = std::make_unique<ObjectSymbols>(m->obj);
-    st.cinit = st.modules.size();
-    st.globals.emplace(kCinitName, st.modules.size());
-    st.modules.push_back(std::move(m));
-}
-
 void PlaceData(LinkState& st, Diagnostics& diag) {
-    std::vector<Used> used;
     for (auto& m : st.modules) m->base.assign(m->obj.sections.size(), 0);
-    PlaceAbsoluteData(st, used, diag);
-    for (auto& m : st.modules) {
-        for (size_t s = 0; s < m->obj.sections.size(); ++s) {
-            const ObjSection& sec = m->obj.sections[s];
-            if (!sec.IsData() || sec.absolute || sec.size == 0) continue;
-            if (auto at = FirstFit(st.script.data, sec.size, used)) {
-                m->base[s] = *at;
-                used.push_back({*at, *at + sec.size - 1, m.get()});
-                continue;
-            }
-            diag.Error(m->path, 0, msg::kOutsideScript,
-                       "no room for " + std::to_string(sec.size) + " bytes of data section '" + sec.name +
-                           "' in the DATABANK ranges of the linker script");
+    std::vector<Placement> places = Placements(st, diag);
+    std::vector<Used> used;
+    for (const Placement& p : places) {
+        if (p.absolute && p.size) CheckAbsolute(st, p, used, diag);
+    }
+    for (Placement& p : places) {
+        if (p.absolute || p.size == 0) continue;
+        const Module& m = *p.members.front().first;
+        if (auto at = FirstFit(st.script.data, p.size, used)) {
+            p.start = *at;
+            used.push_back({*at, *at + p.size - 1, &m});
+            continue;
         }
+        diag.Error(m.path, 0, msg::kOutsideScript,
+                   "no room for " + std::to_string(p.size) + " bytes of data section '" + p.name +
+                       "' in the DATABANK ranges of the linker script");
     }
-}
-
-void BuildCinit(LinkState& st) {
-    if (st.cinit == LinkState::kNoCinit) return;
-    std::vector<ObjItem> items;
-    int64_t bank = -1;
-    for (const auto& m : st.modules) {
-        for (const ObjItem& it : m->obj.items) {
-            const ObjSection& sec = m->obj.sections[it.section];
-            if (sec.kind != ObjSection::kIData || it.kind != ObjItem::kData) continue;
-            StoreByte(st.core(), m->base[it.section] + it.offset, bank, items, st.cinit_values);
-        }
-    }
-    if (bank > 0) {  // the caller finds bank 0 selected again
-        if (st.core() == 18) items.push_back(MakeInsn(isa::Insn::kBankbsr, {NumberExpr(0)}));
-        else items.push_back(MakeInsn(isa::Insn::kBankbsr0, {}));
-    }
-    items.push_back(MakeInsn(isa::Insn::kReturn, {}));
-    ObjectFile& obj = st.modules[st.cinit]->obj;
-    uint32_t offset = 0;
-    for (ObjItem& it : items) {
-        it.offset = offset;
-        it.words = isa::RowFor(isa::CoreFromNumber(st.core()), it.insn)->words;
-        offset += it.words;
-    }
-    obj.items = std::move(items);
-    obj.sections[0].size = offset;
-}
-
-void FillCinitValues(LinkState& st, Diagnostics& diag) {
-    if (st.cinit == LinkState::kNoCinit) return;
-    std::vector<ObjItem>& code = st.modules[st.cinit]->obj.items;
-    size_t next = 0;  // BuildCinit made one store per IDATA byte, in this order
-    for (const auto& m : st.modules) {
-        const SymbolLookup lookup = m->symbols->Lookup(m->base, st.GlobalLookup());
-        for (const ObjItem& it : m->obj.items) {
-            const ObjSection& sec = m->obj.sections[it.section];
-            if (sec.kind != ObjSection::kIData || it.kind != ObjItem::kData) continue;
-            if (next >= st.cinit_values.size() || it.operands.size() != 1) return;
-            ObjItem& store = code[st.cinit_values[next++]];
-            auto v = EvalExpr(it.operands[0], m->base[it.section] + it.offset, lookup);
-            if (!v || *v < -128 || *v > 0xFF) {
-                diag.Error(m->obj.files.at(it.file), it.line, msg::kLinkRange,
-                           v ? "initial value " + std::to_string(*v) + " does not fit a byte" : v.message());
-                continue;
-            }
-            store.operands = {NumberExpr(*v & 0xFF)};
-        }
+    for (const Placement& p : places) {
+        for (const auto& [m, s] : p.members) m->base[s] = p.start;
     }
 }
 

@@ -177,9 +177,13 @@ bool ParseRecord(const std::vector<std::string_view>& f, ObjectFile& obj) {
         else if (f[1] == "IDATA") sec.kind = ObjSection::kIData;
         else if (f[1] != "REL" && f[1] != "ABS") return false;
         if (!r.Num(2, 0, 0xFFFFF, a) || !r.Num(3, 0, 0x100000, b)) return false;
-        // Data sections are named, absolute ("ABS" after the name) or at 0; section 0 is code.
-        sec.absolute = f[1] == "ABS" || (f.size() == 6 && f[5] == "ABS");
-        if (sec.IsData() != (f.size() >= 5) || (f.size() == 6 && f[5] != "ABS") ||
+        // Data sections are named, absolute ("ABS" after the name) or at 0, and may be overlays
+        // ("OVR", "ABS+OVR"); section 0 is code.
+        const std::string_view flags = f.size() == 6 ? f[5] : std::string_view();
+        sec.absolute = f[1] == "ABS" || flags == "ABS" || flags == "ABS+OVR";
+        sec.overlay = flags == "OVR" || flags == "ABS+OVR";
+        if (sec.IsData() != (f.size() >= 5) || (f.size() == 6 && !sec.absolute && !sec.overlay) ||
+            (sec.overlay && sec.kind != ObjSection::kUData) ||
             (sec.IsData() && ((!sec.absolute && a != 0) || a > 0xFFF || obj.sections.empty())))
             return false;
         sec.start = static_cast<uint32_t>(a);
@@ -237,7 +241,10 @@ std::string SerializeObject(const ObjectFile& obj) {
         static const char* const kKinds[] = {"REL ", "UDATA ", "IDATA "};
         out += "SECTION " + std::string(s.absolute && !s.IsData() ? "ABS " : kKinds[s.kind]) + std::to_string(s.start) +
                " " + std::to_string(s.size);
-        if (s.IsData()) out += " " + EscapeField(s.name.empty() ? std::string("-") : s.name) + (s.absolute ? " ABS" : "");
+        if (s.IsData()) {
+            out += " " + EscapeField(s.name.empty() ? std::string("-") : s.name);
+            if (s.absolute || s.overlay) out += s.absolute ? (s.overlay ? " ABS+OVR" : " ABS") : " OVR";
+        }
         out += "\n";
     }
     for (const ObjSymbol& s : obj.symbols) {

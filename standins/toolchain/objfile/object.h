@@ -33,6 +33,7 @@ struct ObjSection {
     uint32_t size = 0;   // words (data sections: bytes)
     Kind kind = kCode;
     std::string name;    // data sections: the name given in the source, or the default name
+    bool overlay = false;  // UDATA_OVR: shares its place with the sections of that name
 
     bool IsData() const { return kind != kCode; }
 };

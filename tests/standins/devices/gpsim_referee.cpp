@@ -6,21 +6,10 @@
 
 #include "common/hex/intel_hex.h"
 #include "common/platform/process.h"
+#include "tests/common/program_path.h"
 
 namespace qx::test {
 namespace {
-
-std::optional<fs::path> OnPath(const std::string& name) {
-    const char* path = std::getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::error_code ec;
-        fs::path p = fs::path(dir) / name;
-        if (!dir.empty() && fs::exists(p, ec)) return p;
-    }
-    return std::nullopt;
-}
 
 std::string Slurp(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);

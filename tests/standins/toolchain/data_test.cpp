@@ -13,6 +13,7 @@
 #include "standins/devices/core/qx_core.h"
 #include "standins/toolchain/isa/isa.h"
 #include "standins/toolchain/objfile/object.h"
+#include "tests/common/program_path.h"
 #include "tests/common/temp_dir.h"
 #include "tests/standins/toolchain/tool_runner.h"
 
@@ -117,6 +118,8 @@ TEST(DataObjects, SectionsSymbolsAndInitialValuesRoundTrip) {
         "QXOBJ 1\nCORE 16\nSECTION UDATA 0 1 x\nEND\n",                               // data as section 0
         "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION UDATA 0 1\nEND\n",                // no name
         "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION IDATA 4 1 x\nEND\n",              // an address
+        "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION IDATA 0 1 x OVR\nEND\n",          // initial values overlaid
+        "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION UDATA 0 1 x NEAR\nEND\n",
         "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION UDATA 0 1 x\nITEM D - 1 0 1 0 1 1 #3\nEND\n",
         "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION IDATA 0 1 x\nITEM I NOP 1 0 1 0 1 0\nEND\n",
     };
@@ -125,17 +128,19 @@ TEST(DataObjects, SectionsSymbolsAndInitialValuesRoundTrip) {
 
 struct SharingCase {
     const char* device;
-    uint32_t fbits;  // width of the register field
+    uint32_t fbits;      // width of the register field
+    const char* filler;  // data placed first, to push the rest into bank 1
 };
 
 // Two modules, each with its own data and one GLOBAL symbol shared through EXTERN, and a
 // section at a fixed address: every section lies inside one DATABANK, none overlaps another,
 // and the EXTERN operand encodes the defining module's address.
 TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
-    for (const SharingCase& c : {SharingCase{"Q6F514", 7}, SharingCase{"QX2E16", 8}, SharingCase{"QX8K16", 8}}) {
+    for (const SharingCase& c : {SharingCase{"Q6F514", 7, ""}, SharingCase{"QX2E16", 8, ""},
+                                 SharingCase{"QX8K16", 8, "big UDATA\nfill RES 0xDD\n"}}) {
         SCOPED_TRACE(c.device);
         DataProject p(c.device);
-        ASSERT_EQ(p.Assemble({{"a", "  GLOBAL shared\n  UDATA\nshared RES 2\nmine RES 5\n"
+        ASSERT_EQ(p.Assemble({{"a", std::string(c.filler) + "  GLOBAL shared\n  UDATA\nshared RES 2\nmine RES 5\n"
                                     "  ORG 0\n  NOP\nsharebank UDATA_SHR 0x21\nPSAVE RES 2\n"},
                               {"b", "  EXTERN shared\n  UDATA\ntheirs RES 4\n"
                                     "  CODE\nuse: MOVAR shared\n  MOVAR shared+1\n  MOVAR theirs\n  RETURN\n"}}),
@@ -167,10 +172,30 @@ TEST(DataLink, ModulesGetDisjointDataAndExternOperandsTheRightRegister) {
         EXPECT_EQ(word(*use) & mask, *shared & mask);
         EXPECT_EQ(word(*use + 1) & mask, (*shared + 1) & mask);
         EXPECT_EQ(word(*use + 2) & mask, *theirs & mask);
+        if (c.filler[0]) {
+            EXPECT_GT(*shared, 0xFFu);
+        }
         // The debug object keeps data symbols apart from code labels.
         const std::string cof = p.Read("output/P.cof");
         EXPECT_NE(cof.find("SYMBOL shared " + std::to_string(*shared) + " C"), std::string::npos) << cof;
     }
+}
+
+// UDATA_OVR sections of one name share one place, as large as the largest, in every module;
+// at a fixed address too.
+TEST(DataLink, OverlaySectionsShareTheirPlace) {
+    DataProject p("QX2E16");
+    ASSERT_EQ(p.Assemble({{"a", "temps UDATA_OVR\nta RES 3\n  UDATA\nafter RES 1\nstk UDATA_OVR 0x70\nsa RES 1\n"},
+                          {"b", "temps UDATA_OVR\ntb RES 5\nstk UDATA_OVR 0x70\nsb RES 2\n  CODE\n  RETURN\n"}}),
+              "");
+    ASSERT_EQ(p.Link().output, "");
+    debuginfo::OldCMap map(p.Read("output/P.map"), {});
+    const auto ta = map.Find("ta"), tb = map.Find("tb"), after = map.Find("after");
+    ASSERT_TRUE(ta && tb && after);
+    EXPECT_EQ(*ta, *tb);
+    EXPECT_TRUE(*after + 1 <= *ta || *ta + 5 <= *after);
+    EXPECT_EQ(map.Find("sa"), 0x70u);
+    EXPECT_EQ(map.Find("sb"), 0x70u);
 }
 
 TEST(DataLink, DataThatDoesNotFitIsAnErrorWithoutOutputs) {
@@ -283,6 +308,38 @@ TEST(DataLink, MapSymbolsReadBackWithTheIdeReader) {
     SymbolTable symbols;
     map.AddGlobals(symbols);
     EXPECT_TRUE(symbols.Find("_count"));
+}
+
+// gplink as the referee: the same module (two UDATA variables, an IDATA table, code at 0)
+// linked by gpasm/gplink for a PIC16F887, whose general-purpose RAM also starts at 0x20, and by
+// the family tools for the Q6F514 gets the same data addresses, and the IDE's reader takes
+// both maps alike.
+TEST(DataLink, DataAddressesAgreeWithGplink) {
+    const auto gpasm = OnPath("gpasm"), gplink = OnPath("gplink");
+    const fs::path script = "/usr/share/gputils/lkr/16f887_g.lkr";
+    if (!gpasm || !gplink || !fs::exists(script)) GTEST_SKIP() << "gputils (gpasm, gplink, 16f887_g.lkr) not installed";
+    TempDir tmp;
+    Write(tmp.path() / "a.asm",
+          "\tlist p=16f887\n\t#include <p16f887.inc>\n\tglobal shared, _main\n"
+          "\tudata\nshared\tres 2\nr0x1001\tres 1\n\tidata\ntbl\tdb 1,2,3\n"
+          "STARTUP\tcode 0\n_main\tmovwf shared\n\tmovwf r0x1001\n\tgoto $\n\tend\n");
+    for (std::vector<std::string> argv : {std::vector<std::string>{gpasm->string(), "-c", "a.asm"},
+                                          {gplink->string(), "-m", "-s", script.string(), "-o", "p.hex", "a.o"}}) {
+        ProcessSpec spec{.argv = argv, .workingDir = tmp.path(), .outputFile = tmp.path() / "gp.txt", .timeoutMs = 30000};
+        ProcessResult r = RunProcess(spec);
+        ASSERT_TRUE(r.ended() && r.exitStatus == 0) << argv[0] << ": " << ReadFileBytes(tmp.path() / "gp.txt").value();
+    }
+    DataProject p("Q6F514");
+    ASSERT_EQ(p.Assemble({{"a", "  GLOBAL shared,_main\n  UDATA\nshared RES 2\nr0x1001 RES 1\n  IDATA\ntbl DB 1,2,3\n"
+                                "STARTUP CODE 0\n_main MOVAR shared\n  MOVAR r0x1001\n  GOTO $\n  END\n"}}),
+              "");
+    ASSERT_EQ(p.Link().output, "");
+    const debuginfo::OldCMap theirs(ReadFileBytes(tmp.path() / "p.map").value(), {"a.c"});
+    const debuginfo::OldCMap ours(p.Read("output/P.map"), {"a.c"});
+    for (const char* name : {"shared", "r0x1001@0", "tbl", "_main"}) {
+        ASSERT_TRUE(theirs.Find(name)) << name;
+        EXPECT_EQ(ours.Find(name), theirs.Find(name)) << name;
+    }
 }
 
 }  // namespace

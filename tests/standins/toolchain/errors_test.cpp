@@ -43,6 +43,7 @@ TEST(AssemblerErrors, ReportEachProblemWithFileLineAndCode) {
         {"QX2E16", "  IDATA\nx DW 1\n", ":2: Error[1101]"},
         {"QX2E16", "  UDATA 0x1000\n", ":1: Error[1106]"},
         {"QX2E16", "v UDATA 0x20\nv UDATA 0x30\n", ":2: Error[1101]"},
+        {"QX2E16", "  UDATA 0xFF0\nx RES 0x11\n", ":0: Error[1106]"},
         {"QX2E16", "  BANKBSR0 nothing\n", ":1: Error[1104]"},
         {"QX2E16", "x EQU 1\n  BANKBSR1 x+1\n", ":2: Error[1101]"},
         {"QX2E16", "  ENDIF\n", ":1: Error[1109]"},
@@ -111,6 +112,8 @@ TEST(LinkerErrors, ReportEachProblemAndLeaveNoImage) {
          "obj/b.o:0: Error[2009]"},
         {"overlap", {{"a.asm", "  ORG 0x10\n  NOP\n  NOP\n"}, {"b.asm", "  ORG 0x11\n  NOP\n"}}, "QX2E16", {},
          "obj/b.o:0: Error[2003]"},
+        {"overlay elsewhere", {{"a.asm", "s UDATA_OVR 0x70\nx RES 1\n"}, {"b.asm", "s UDATA_OVR 0x60\ny RES 1\n"}},
+         "QX2E16", {}, "obj/b.o:0: Error[2003]"},
         {"outside", {{"a.asm", "  ORG 0x7FF\n  NOP\n  NOP\n"}}, "Q6F514", {}, "obj/a.o:0: Error[2004]"},
         {"too big", {{"a.asm", "  RES 0x800\n"}}, "QX1A14", {}, "obj/a.o:0: Error[2004]"},
         {"corrupt object", {{"a.asm", "  NOP\n"}}, "QX2E16", {"bad.o"}, "bad.o:0: Error[2005]"},
@@ -127,6 +130,8 @@ TEST(LinkerErrors, ReportEachProblemAndLeaveNoImage) {
         {"data outside", {{"a.asm", "  UDATA 0x10\nx RES 1\n"}}, "QX2E16", {}, "obj/a.o:0: Error[2004]"},
         {"data overlap", {{"a.asm", "  UDATA 0x70\nx RES 4\n"}, {"b.asm", "  UDATA 0x73\ny RES 1\n"}}, "QX2E16", {},
          "obj/b.o:0: Error[2003]"},
+        {"overlay elsewhere", {{"a.asm", "s UDATA_OVR 0x70\nx RES 1\n"}, {"b.asm", "s UDATA_OVR 0x60\ny RES 1\n"}},
+         "QX2E16", {}, "obj/b.o:0: Error[2003]"},
     };
     for (const LinkCase& c : cases) {
         TempDir tmp;

@@ -47,13 +47,14 @@ std::string CCodeGenerator::ObjectList() const {
 }
 
 // Runs a link or library line with its output into obj/Build.out. Returns -1 when the batch
-// file cannot be written, else the error count. A link must leave its HEX image: when it is
-// missing or unreadable that is an error too, named with the reason.
-int CCodeGenerator::RunLinkLine(std::string line, const std::string& program, bool needImage) {
+// file cannot be written (the message box names the system's error code unless told not to),
+// else the error count. A link must leave its HEX image: when it is missing or unreadable that
+// is an error too, named with the reason.
+int CCodeGenerator::RunLinkLine(std::string line, const std::string& program, bool needImage, bool withErrorCode) {
     line += " >obj/Build.out  2>&1";
     BatchRun run = RunBuildBatch(line, BatchKind::Link, program);
     if (run == BatchRun::WriteFailed) {
-        Box(TextF("build.link_error", errno));
+        Box(withErrorCode ? TextF("build.link_error", errno) : Text("build.relink_error"));
         return -1;
     }
     bool printed = run == BatchRun::Ended && !ToolOutput().empty();

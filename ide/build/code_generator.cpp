@@ -138,6 +138,10 @@ int CCodeGenerator::Build(const BuildInputs& in, BuildMode mode) {
     if (mode == BuildMode::ProgramBuild && result == 0) {
         Show(Text("build.linking"));
         result = Link();
+        if (result == 0 && ToolChainOf(in_) == ToolChain::OldC && in_.cType == 1) {
+            result = FixupOldCOutput();
+            if (result != 0) RemoveImage();  // the first link's image must not pass for the program
+        }
         if (result == 0) {
             if (DumpDebugInfo() == 0) Show(TextF("build.dump_done", in_.UpperName().c_str()));
             if (ErrorCount > 0) result = ErrorCount;  // the dump could not be stored whole
@@ -253,6 +257,11 @@ bool CCodeGenerator::RunBurnFileStep() {
     Status written = writeBurnFiles(in_);
     if (!written) CountBuildError(written.message());
     return written.ok();
+}
+
+void CCodeGenerator::RemoveImage() {
+    std::error_code ec;
+    fs::remove(in_.projectDir / "output" / (in_.projectName + ".hex"), ec);
 }
 
 void CCodeGenerator::CountBuildError(const std::string& line) {

@@ -112,6 +112,14 @@ private:
     void CountBuildError(const std::string& line);
     int AssembleSource(const std::string& source);
     int CompileCSource(const std::string& source);
+    int RunCompilerLine(const std::string& line, const std::string& program);
+    // The old compiler (c/oldc_build.cpp): the compile run of one source, and the fix-up of
+    // C tool-chain type 1 after a successful link with its assembler and linker runs.
+    int CompileOldC(const std::string& source);
+    int FixupOldCOutput();
+    int Reassemble();
+    int Relink();
+    void RemoveImage();  // output/{N}.hex
     Result<std::string> Xc8Program() const;
     int LinkXc8();
     int CreateXc8Library();
@@ -125,7 +133,7 @@ private:
     std::vector<build::CSource> CSources() const;  // the project's .C sources that can be read
     void CountTimeOut(const std::string& program, BatchKind kind);
     std::string ObjectList() const;
-    int RunLinkLine(std::string line, const std::string& program, bool needImage);
+    int RunLinkLine(std::string line, const std::string& program, bool needImage, bool withErrorCode = true);
 
     Host& host_;
     fs::path install_;

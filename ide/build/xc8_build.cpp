@@ -13,14 +13,8 @@
 
 namespace qx {
 
-// The old compiler has no stand-in in this tool set: its sources are counted as errors so that
-// no such build claims success.
 int CCodeGenerator::CompileCSource(const std::string& source) {
-    if (ToolChainOf(in_) == ToolChain::OldC) {
-        Show(TextF("build.oldc_not_built", source.c_str()));
-        ++ErrorCount;
-        return 0;
-    }
+    if (ToolChainOf(in_) == ToolChain::OldC) return CompileOldC(source);
     auto program = Xc8Program();
     if (!program) {
         Show(program.message());
@@ -32,13 +26,19 @@ int CCodeGenerator::CompileCSource(const std::string& source) {
     std::string path = CommandLinePath(source, in_.projectDir);
     Show(path);
     std::string line = build::Xc8Pass1Line(in_, *program, path, "obj/" + stem + "p1", "obj/" + stem + "err");
-    BatchRun run = RunBuildBatch(line, BatchKind::Tool, *program);
+    return RunCompilerLine(line, *program);
+}
+
+// A compile-kind run whose stop at the time limit is an error (the source did not compile):
+// -1 when the batch file cannot be written, else 0.
+int CCodeGenerator::RunCompilerLine(const std::string& line, const std::string& program) {
+    BatchRun run = RunBuildBatch(line, BatchKind::Tool, program);
     if (run == BatchRun::WriteFailed) {
         Box(TextF("build.batch_error", (in_.projectDir / "obj" / "Build.bat").c_str()));
         return -1;
     }
     if (run == BatchRun::Ended) FilterToolText(ToolOutput());
-    else if (timedOut_) CountTimeOut(*program, BatchKind::Tool);
+    else if (timedOut_) CountTimeOut(program, BatchKind::Tool);
     return 0;
 }
 

@@ -1,11 +1,12 @@
 // A build sandbox for the tests: an installation folder with a sealed tool chain made of small
 // shell-script tools, a documents folder ($QX_DOCUMENTS_DIR) and a project folder with obj,
 // output and lnk. The script tools follow the family tool chain's command lines:
-//  - qxasm.dll writes obj/<stem>.o and its arguments one per line into obj/<stem>.args; a source
+//  - qxasm.dll writes obj/<stem>.o (-o obj/<stem> or obj/<stem>.o) and its arguments one per line into obj/<stem>.args; a source
 //    line holding ERRORLINE / WARNLINE makes it print "path:n: Error: ..." / "...Warning..."; a
 //    source holding HANG makes it sleep; a file <source>.sym is copied to obj/<stem>.lst;
-//  - qxlink.dll writes output/<N>.hex (a copy of image.hex in the project when present), .cof
-//    and .lst (a copy of listing.lst when present); it prints LINKERROR when lnkerror exists;
+//  - qxlink.dll writes output/<N>.hex (a copy of image.hex in the project when present), .cof,
+//    .lst (a copy of listing.lst when present) and .map (a copy of link.map when present); it
+//    prints LINKERROR when lnkerror exists, and logs its name and arguments in obj/links.log;
 //  - qxvo.dll prints dump.cofv from the project when present, else a dump header;
 //  - qxlib.exe concatenates its objects into the library.
 #pragma once
@@ -39,6 +40,7 @@ while [ $# -gt 0 ]; do
     *) src="$1"; shift;;
   esac
 done
+case "$out" in *.o) out="${out%.o}";; esac
 printf '%s' "$args" > "$out.args"
 grep -n ERRORLINE "$src" | while IFS=: read n rest; do echo "$src:$n: Error: bad instruction"; done
 grep -n WARNLINE "$src" | while IFS=: read n rest; do echo "$src:$n: Warning: odd instruction"; done
@@ -49,14 +51,16 @@ exit 0
 )";
 
 inline constexpr const char* kFakeLinker = R"(#!/bin/sh
-out=""
+out=""; all="$*"
 while [ $# -gt 0 ]; do
   case "$1" in
     -o) out="$2"; shift 2;;
     *) shift;;
   esac
 done
+echo "$(basename "$0") $all" >> obj/links.log
 if [ -f lnkerror ]; then echo "LINKERROR: unresolved symbol"; exit 1; fi
+if [ -f link.map ]; then cp link.map "$out.map"; fi
 if [ -f image.hex ]; then cp image.hex "$out.hex"; else printf ':0400000000280000D4\n:00000001FF\n' > "$out.hex"; fi
 echo "cof" > "$out.cof"
 if [ -f listing.lst ]; then cp listing.lst "$out.lst"; else echo "listing" > "$out.lst"; fi
@@ -93,9 +97,12 @@ protected:
     }
 
     // Seals the script tool chain into install/mcu.packet. `toolMode` applies to the tools.
-    void PackToolChain(unsigned toolMode = 0755, bool withScript = true) {
+    // `extra` adds files (path in {T}, text); the programs among them (bina/, bin/) get `toolMode` too.
+    void PackToolChain(unsigned toolMode = 0755, bool withScript = true,
+                       const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         fs::path staging = root.path() / "staging";
         fs::path t = staging / "mcu";
+        for (const auto& [path, text] : extra) WriteFile(t / path, text, path.rfind("bin", 0) == 0 ? toolMode : 0644);
         WriteFile(t / "bina" / "qxasm.dll", kFakeAssembler, toolMode);
         WriteFile(t / "bina" / "qxlink.dll", kFakeLinker, toolMode);
         WriteFile(t / "bina" / "qxvo.dll", kFakeDumper, toolMode);

@@ -414,5 +414,26 @@ TEST_F(CSamples, ACSyntaxErrorIsCountedAndLeavesNoImage) {
     EXPECT_FALSE(fs::exists(dir / "output" / "CTimer18.lst"));
 }
 
+// The old compiler's sample (C_Type 0), and the same sources on the chip made C_Type 1: the
+// compiler of that type, qxlink_a.dll, then the fix-up's reassembly and relink with the real tools.
+TEST_F(CSamples, OldCompilerSampleBuildsAndTypeOneFixesUp) {
+    if (!fs::exists(kSample / "samples" / "OldC")) GTEST_SKIP() << "no old-compiler sample in " << kSample;
+    fs::path dir = CopySample("OldC");
+    ASSERT_EQ(Build("OldC", dir), 0) << ::testing::PrintToString(Lines());
+    EXPECT_THAT(Lines(), Contains(HasSubstr("\"OLDC\" - 0 Error(s)")));
+    for (const char* ext : {".hex", ".cofv", ".map"}) EXPECT_TRUE(fs::exists(dir / "output" / (std::string("OldC") + ext))) << ext;
+    EXPECT_THAT(ReadText(dir / "obj" / "main.asm"), HasSubstr(";\t.line\t"));
+
+    CopyInstallation();
+    Replace(install / "Device" / "Q6F514.dev", "C_Type=0", "C_Type=1");
+    host.lines.clear();
+    fs::path again = root.path() / "OldC1";
+    ASSERT_FALSE(CopySources(kSample / "samples" / "OldC", again));
+    ASSERT_EQ(Build("OldC", again), 0) << ::testing::PrintToString(Lines());
+    EXPECT_THAT(ReadText(again / "obj" / "main.asm"), ::testing::Not(HasSubstr("\tradix dec")));
+    EXPECT_TRUE(fs::exists(again / "output" / "OldC.hex"));
+    EXPECT_EQ(ReadIntelHex(ReadText(again / "output" / "OldC.hex")).ok(), true);
+}
+
 }  // namespace
 }  // namespace qx::test

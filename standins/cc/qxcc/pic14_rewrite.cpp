@@ -150,6 +150,7 @@ public:
     Pic14Rewrite Run() {
         CollectData();
         for (size_t n = 0; n < lines_.size(); ++n) RewriteLine(n + 1, lines_[n]);
+        EmitVariableSizes();
         return std::move(out_);
     }
 
@@ -240,10 +241,36 @@ private:
         if (section_ == Section::Data && (op == "res" || op == "db")) {
             std::string label = !l.label.empty() ? l.label : pendingLabel_;
             pendingLabel_.clear();
+            NoteVariable(label, op == "res" ? static_cast<unsigned>(ParseNumber(l.operands, 0 == l.operands.rfind("0x", 0) ? 16 : 10, 1))
+                                            : static_cast<unsigned>(std::count(l.operands.begin(), l.operands.end(), ',') + 1));
             Emit(label + "\t" + Upper(op) + "\t" + l.operands + (l.comment.empty() ? "" : "\t" + l.comment));
             return;
         }
         RewriteInstruction(number, l, raw);
+    }
+
+    // The C variables of the module ("_name") and their byte sizes; further lines without a
+    // label (a long initialiser) add to the variable before them.
+    void NoteVariable(const std::string& label, unsigned bytes) {
+        if (label.empty()) {
+            if (!variables_.empty() && variables_.back().second > 0) variables_.back().second += bytes;
+            return;
+        }
+        const bool cVariable = label.size() > 1 && label[0] == '_' && label[1] != '_';
+        variables_.emplace_back(cVariable ? label.substr(1) : std::string(), bytes);
+    }
+
+    // The debugger learns a variable's size from the allocation lines of the compiler's
+    // assembly; SDCC writes none for file-scope variables, so one block lists them all (a line
+    // without registers is found through the map under "_" + name).
+    void EmitVariableSizes() {
+        std::vector<std::string> rows;
+        for (const auto& [name, bytes] : variables_)
+            if (!name.empty() && bytes > 0) rows.push_back(";@file-scope " + name + " ;size:" + std::to_string(bytes));
+        if (rows.empty()) return;
+        Emit(";@Allocation info for local variables in function 'file-scope'");
+        for (const std::string& row : rows) Emit(row);
+        Emit(";@end Allocation info for local variables in function 'file-scope'");
     }
 
     void FlushLabel() {
@@ -354,6 +381,7 @@ private:
     std::set<std::string> externs_;
     Section section_ = Section::None;
     std::string pendingLabel_;
+    std::vector<std::pair<std::string, unsigned>> variables_;  // "" for a label that is no C variable
     Pic14Rewrite out_;
 };
 

@@ -12,6 +12,7 @@
 #include "common/platform/process.h"
 #include "ide/build/batch_line.h"
 #include "ide/build/tool_output.h"
+#include "ide/debuginfo/oldc_reader.h"
 #include "standins/devices/core/qx_core.h"
 #include "tests/common/temp_dir.h"
 #include "tests/standins/devices/gpsim_referee.h"
@@ -185,6 +186,19 @@ TEST_F(QxccStandIn, SampleCompilesLinksAndRuns) {
     auto symbols = MapSymbols(ReadAll(dir_ / "output/OldC.map"));
     for (const char* name : {"_main", "_seed", "_total", "_product", "_quotient", "_remainder", "_mean", "_ticks"})
         ASSERT_TRUE(symbols.count(name)) << name << " not in the map's Symbols";
+    // The debugger's reader finds each variable with its byte size (a 16-bit global is watched
+    // as two bytes, an array of four ints is larger than a watch value).
+    {
+        debuginfo::OldCMap map(ReadAll(dir_ / "output/OldC.map"), {"main.c", "calc.c"});
+        SymbolTable table;
+        debuginfo::ReadOldCLocals(assembly, 0, map, table);
+        for (auto [name, size] : {std::pair{"seed", 2u}, {"ticks", 1u}, {"mean", 2u}, {"samples", 8u}}) {
+            const _SYMBOL* found = table.Find(name);
+            ASSERT_TRUE(found) << name;
+            EXPECT_EQ(found->size, size) << name;
+            EXPECT_EQ(found->address, symbols.at(std::string("_") + name)) << name;
+        }
+    }
     // The compiler selects bank 0 for every variable: the sample's data must all be there.
     for (const char* name : {"_seed", "_samples", "_mean", "STK12", "WSAVE"}) EXPECT_LT(symbols.at(name), 0x80u) << name;
 

@@ -215,15 +215,26 @@ Result<RewrittenBuild> RewriteListing(std::string_view listing, std::string_view
             if (!data.count(base + static_cast<uint32_t>(i))) code.push_back({r, i, base + static_cast<uint32_t>(i)});
     }
     auto byteAt = [&](std::size_t k) -> uint8_t& { return recs[code[k].record].data[code[k].index]; };
-    for (std::size_t k = 0; k + 1 < code.size(); k += 2) {
+    // A word is two code bytes at an even address and the next; a lone byte (XC8 pads its
+    // byte tables to an even end with bytes the listing does not show) stays as it is, so
+    // that the words after it keep their alignment.
+    auto wordStarts = [&](std::size_t k) {
+        return k + 1 < code.size() && code[k].address % 2 == 0 && code[k + 1].address == code[k].address + 1;
+    };
+    for (std::size_t k = 0; k + 1 < code.size();) {
+        if (!wordStarts(k)) {
+            ++k;
+            continue;
+        }
+        bool follows = wordStarts(k + 2) && code[k + 2].address == code[k].address + 2;
         uint16_t word = static_cast<uint16_t>(byteAt(k) | byteAt(k + 1) << 8);
-        uint16_t second = k + 3 < code.size() ? static_cast<uint16_t>(byteAt(k + 2) | byteAt(k + 3) << 8) : 0;
+        uint16_t second = follows ? static_cast<uint16_t>(byteAt(k + 2) | byteAt(k + 3) << 8) : 0;
         auto t = TranslateInstruction(word, second);
         byteAt(k) = static_cast<uint8_t>(t.word & 0xFF);
         byteAt(k + 1) = static_cast<uint8_t>(t.word >> 8);
         if (!listed.count(code[k].address))
             out.listing += Format(t.twoWord ? "  %06X  0000  0000\t\tNOP\n" : "  %06X  0000\t\t\t\tNOP\n", code[k].address);
-        if (t.twoWord) k += 2;  // the second word is written as it stands
+        k += t.twoWord && follows ? 4 : 2;  // the second word is written as it stands
     }
     for (std::size_t r = 0; r < recs.size(); ++r)
         if (keep[r]) out.hex += WriteRecord(recs[r]);

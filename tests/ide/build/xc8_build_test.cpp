@@ -1,11 +1,8 @@
 // The XC8 PIC18-mode build pieces: the command lines, and the rewrite of XC8's listing and HEX
-// image into the family's encoding (small listings of our own for the rules, the real XC8 1.37
-// PIC18 output for the whole path).
+// image into the family's encoding (small listings of our own for the rules; the real XC8
+// builds are in xc8_pic18_real_test.cpp).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include <regex>
-#include <set>
 
 #include "common/hex/intel_hex.h"
 #include "common/platform/files.h"
@@ -120,6 +117,25 @@ TEST(RewriteListing, WordsTablesAndRecords) {
     EXPECT_THAT(build::Pic18DumpText(r->lines), HasSubstr("Line Number Table\nLine     Address  Symbol\n1       0x0     /p/a.c\n3       0x2     /p/a.c\n\n"));
 }
 
+// A byte table of odd length padded by a byte the listing does not show: the words after it
+// (here in a later record) are still paired from their even addresses.
+TEST(RewriteListing, UnlistedPaddingByteKeepsTheWordsAligned) {
+    const char* listing =
+        "    11  000000  0700               \tdecf\t_x,f,c\n"
+        "    12  000002  41                 \tdb\t65\n"
+        "    13  000010  0E05               \tmovlw\t5\n"
+        "Symbol Table\n";
+    std::string hex = Record(0, 0, {0x00, 0x07, 0x41, 0xFF}) + Record(0x10, 0, {0x05, 0x0E}) + ":00000001FF\n";
+    auto r = build::RewriteListing(listing, hex, {});
+    ASSERT_TRUE(r.ok()) << r.message();
+    auto image = ReadIntelHex(r->hex);
+    ASSERT_TRUE(image.ok()) << image.message();
+    EXPECT_EQ(image->ByteAt(0) | image->ByteAt(1) << 8, build::TranslateInstruction(0x0700, 0).word);
+    EXPECT_EQ(image->ByteAt(2), 0x41);
+    EXPECT_EQ(image->ByteAt(3), 0xFF);  // the padding byte as it stands
+    EXPECT_EQ(image->ByteAt(0x10) | image->ByteAt(0x11) << 8, build::TranslateInstruction(0x0E05, 0).word);
+}
+
 TEST(RewriteListing, BadInputWritesNothing) {
     std::string good = Record(0, 0, {0x00, 0x07}) + ":00000001FF\n";
     std::string listing = kListing;
@@ -137,63 +153,6 @@ TEST(RewriteListing, BadInputWritesNothing) {
         {listing, Record(0, 4, {0x00}) + good},         // extended address of one byte
     };
     for (const auto& c : cases) EXPECT_FALSE(build::RewriteListing(c.listing, c.hex, {}).ok()) << c.hex;
-}
-
-// The real XC8 1.37 PIC18 build: every code word is translated, table data kept, the HEX is
-// valid and every C line's address is one the image fills.
-TEST(RewriteListing, RealXc8Pic18Output) {
-    fs::path dir = fs::path(QX_REAL_FIXTURES) / "xc8-v1.37-pic18f4550-rtc";
-    if (!fs::is_directory(dir)) GTEST_SKIP() << "real compiler outputs not found: " << dir;
-    std::string stem = "RTC_HC05_PIC18F4550.X.production";
-    std::string listing = *ReadFileBytes(dir / (stem + ".lst"));
-    std::string hex = *ReadFileBytes(dir / (stem + ".hex"));
-    // The sources are not part of the output: lines long enough to carry every marker stand in.
-    std::string text;
-    for (int i = 0; i < 600; ++i) text += "//\n";
-    auto r = build::RewriteListing(listing, hex, {{"C:/rtc/Main.c", text}});
-    ASSERT_TRUE(r.ok()) << r.message();
-    auto before = ReadIntelHex(hex), after = ReadIntelHex(r->hex);
-    ASSERT_TRUE(before.ok() && after.ok()) << after.message();
-    EXPECT_GT(r->lines.size(), 50u);
-    for (const auto& l : r->lines) EXPECT_TRUE(after->Has(l.address)) << l.line;
-    // db/dw bytes of the listing keep their values; the rest is translated word by word.
-    std::regex data(R"(\s+[0-9]+\s+([0-9a-fA-F]{6})\s+[0-9a-fA-F]+\s+(db|dw))");
-    std::set<uint32_t> dataBytes;
-    for (std::sregex_iterator it(listing.begin(), listing.end(), data), end; it != end; ++it) {
-        uint32_t a = static_cast<uint32_t>(std::stoul((*it)[1].str(), nullptr, 16));
-        dataBytes.insert(a);
-        if ((*it)[2] == "dw") dataBytes.insert(a + 1);
-    }
-    int words = 0, unknown = 0;
-    for (const auto& [start, bytes] : before->segments()) {
-        if (start >= 0x10000) continue;
-        bool skipNext = false;
-        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            uint32_t a = start + static_cast<uint32_t>(i);
-            if (dataBytes.count(a)) {
-                EXPECT_EQ(after->ByteAt(a), bytes[i]);
-                --i;  // the tables are byte-aligned: go on from the next byte
-                continue;
-            }
-            uint16_t word = static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8);
-            uint16_t got = static_cast<uint16_t>(after->ByteAt(a) | after->ByteAt(a + 1) << 8);
-            if (skipNext) {
-                EXPECT_EQ(got, word) << std::hex << a;
-                skipNext = false;
-                continue;
-            }
-            uint16_t second = i + 3 < bytes.size() ? static_cast<uint16_t>(bytes[i + 2] | bytes[i + 3] << 8) : 0;
-            auto t = build::TranslateInstruction(word, second);
-            EXPECT_EQ(got, t.word) << std::hex << a;
-            // A lone Fxxx word (XC8 lists it as "nop") has no row and passes as it stands.
-            if (t.text.empty() && (word & 0xF000) != 0xF000) ++unknown;
-            skipNext = t.twoWord;
-            ++words;
-        }
-    }
-    EXPECT_GT(words, 1500);
-    EXPECT_EQ(unknown, 0);
-    EXPECT_FALSE(after->Has(0x300000));  // configuration words are not family code
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <sstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,7 +20,6 @@ struct RealPic18Build {
     const char* stem;       // of the .lst/.hex/.sym files
     const char* source;     // the C file the listing's markers name
     const char* processor;  // gpsim's name of the chip
-    uint32_t mainAt;        // _main's byte address (symbol file)
     int minWords;           // code words the image holds at least
 };
 
@@ -26,12 +27,25 @@ inline void PrintTo(const RealPic18Build& b, std::ostream* os) { *os << b.folder
 
 inline std::vector<RealPic18Build> RealPic18Builds() {
     return {
-        {"xc8-v1.21-pic18f2550-template", "template_ad_usart_pic18f2550.X.production", "main.c", "p18f2550", 0x7ECC, 400},
-        {"xc8-v1.37-pic18f4550-rtc", "RTC_HC05_PIC18F4550.X.production", "Main.c", "p18f4550", 0x11F2, 1500},
+        {"xc8-v1.21-pic18f2550-template", "template_ad_usart_pic18f2550.X.production", "main.c", "p18f2550", 400},
+        {"xc8-v1.37-pic18f4550-rtc", "RTC_HC05_PIC18F4550.X.production", "Main.c", "p18f4550", 1500},
     };
 }
 
 inline fs::path RealPic18Folder(const RealPic18Build& b) { return fs::path(QX_REAL_FIXTURES) / b.folder; }
+
+// `main`'s byte address from the build's symbol file ("_main 7ECC 0 CODE 0").
+inline std::optional<uint32_t> RealPic18Main(const RealPic18Build& b) {
+    auto sym = ReadFileBytes(RealPic18Folder(b) / (std::string(b.stem) + ".sym"));
+    if (!sym.ok()) return std::nullopt;
+    std::istringstream lines(*sym);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream cells(line);
+        std::string name, value;
+        if (cells >> name >> value && name == "_main") return static_cast<uint32_t>(std::stoul(value, nullptr, 16));
+    }
+    return std::nullopt;
+}
 
 struct RealPic18Rewrite {
     std::string listing;  // XC8's

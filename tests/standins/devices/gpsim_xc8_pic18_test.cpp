@@ -29,6 +29,8 @@ TEST_P(Xc8Pic18VsGpsim, StartUpLeavesTheSameRamAtMain) {
     const fs::path folder = RealPic18Folder(b);
     if (!fs::is_directory(folder)) GTEST_SKIP() << "real compiler outputs not found: " << folder;
     if (!GpsimAvailable()) GTEST_SKIP() << "gpsim is not installed (scripts/setup.sh installs it)";
+    const std::optional<uint32_t> mainAt = RealPic18Main(b);
+    ASSERT_TRUE(mainAt) << "no _main in the symbol file";
     TempDir dir;
 
     // gpsim on XC8's image.
@@ -39,7 +41,7 @@ TEST_P(Xc8Pic18VsGpsim, StartUpLeavesTheSameRamAtMain) {
         std::ofstream script(dir.path() / "run.stc");
         script << b.processor << ".BreakOnInvalidRegisterWrite = false\n" << std::hex;
         for (uint32_t a = 0; a < kRamEnd; ++a) script << "reg(0x" << a << ") = 0x" << unsigned{Pattern(a)} << "\n";
-        script << "break e 0x" << b.mainAt << "\nrun\ndump\nstopwatch\nquit\n";
+        script << "break e 0x" << *mainAt << "\nrun\ndump\nstopwatch\nquit\n";
     }
     ProcessSpec spec{.argv = {OnPath("gpsim")->string(), "-i", "-p", b.processor, "-c", "run.stc", "prog.hex"},
                      .workingDir = dir.path(), .outputFile = dir.path() / "gpsim.txt", .timeoutMs = 60000};
@@ -65,10 +67,10 @@ TEST_P(Xc8Pic18VsGpsim, StartUpLeavesTheSameRamAtMain) {
     // Erased words run as NOP, as on the PIC: the 1.21 build starts at 0x800 (room for a boot
     // loader) and both reach it through the erased words below.
     for (uint32_t a = 0; a < kRamEnd; ++a) core.PokeData(a, Pattern(a));
-    core.SetBreakpoint(b.mainAt, true);
+    core.SetBreakpoint(*mainAt, true);
     uint64_t executed = 0;
     ASSERT_EQ(core.Run(5'000'000, -1, executed), devsim::CoreStop::Breakpoint) << std::hex << "stopped at 0x" << core.pc();
-    ASSERT_EQ(core.pc(), b.mainAt);
+    ASSERT_EQ(core.pc(), *mainAt);
 
     int compared = 0;
     for (uint32_t a = 0; a < kRamEnd; ++a) {

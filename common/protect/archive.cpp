@@ -23,31 +23,43 @@ struct Budget {
     uint64_t total = 0;
 };
 
-// The unsealed ZIP bytes as a stream minizip reads from: no copy of the archive goes to disk.
-struct MemoryStream {
-    std::string_view bytes;
-    std::size_t pos = 0;
+// The ZIP bytes of a sealed archive as a stream minizip reads from: read from the file as they
+// are needed and unmasked on the way, so neither a copy of the archive nor the entries a filter
+// leaves out are ever read or unmasked.
+struct SealedStream {
+    int fd = -1;
+    uint64_t size = 0;  // the ZIP bytes: the file less its seal
+    uint8_t mask = 0;
+    uint64_t pos = 0;
 };
 
 voidpf ZCALLBACK MemoryOpen(voidpf opaque, const void*, int) { return opaque; }
 
 uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buf, uLong size) {
-    auto* s = static_cast<MemoryStream*>(stream);
-    std::size_t n = std::min<std::size_t>(size, s->bytes.size() - s->pos);
-    std::memcpy(buf, s->bytes.data() + s->pos, n);
-    s->pos += n;
-    return static_cast<uLong>(n);
+    auto* s = static_cast<SealedStream*>(stream);
+    std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(size, s->size - s->pos));
+    auto* out = static_cast<unsigned char*>(buf);
+    std::size_t got = 0;
+    while (got < want) {
+        ssize_t n = ::pread(s->fd, out + got, want - got, static_cast<off_t>(s->pos + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // a file cut short reads as a short (damaged) archive
+        got += static_cast<std::size_t>(n);
+    }
+    for (std::size_t i = 0; i < got; ++i) out[i] ^= s->mask;
+    s->pos += got;
+    return static_cast<uLong>(got);
 }
 
 uLong ZCALLBACK MemoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
+ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) { return static_cast<SealedStream*>(stream)->pos; }
 
 long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    auto* s = static_cast<MemoryStream*>(stream);
-    ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->pos : s->bytes.size();
-    if (offset > s->bytes.size() - base) return -1;
-    s->pos = static_cast<std::size_t>(base + offset);
+    auto* s = static_cast<SealedStream*>(stream);
+    ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->pos : s->size;
+    if (offset > s->size - base) return -1;
+    s->pos = base + offset;
     return 0;
 }
 
@@ -183,11 +195,10 @@ Status ForEachEntry(unzFile zip, const fs::path& archive, Visit visit) {
     return Status::Ok();
 }
 
-// Opens the unsealed bytes as a ZIP archive, checks every entry name, then extracts them in
-// index order.
-Status ExtractZip(std::string_view zipBytes, const fs::path& archive, const fs::path& target,
-                  const ArchiveLimits& limits) {
-    MemoryStream stream{zipBytes};
+// Opens the unsealed bytes as a ZIP archive, checks every entry name, then extracts the entries
+// the filter takes in index order.
+Status ExtractZip(SealedStream& stream, const fs::path& archive, const fs::path& target,
+                  const ArchiveLimits& limits, const ArchiveEntryFilter& filter) {
     zlib_filefunc64_def io{MemoryOpen, MemoryRead, MemoryWrite, MemoryTell, MemorySeek,
                            MemoryClose, MemoryError, &stream};
     unzFile zip = unzOpen2_64(archive.c_str(), &io);
@@ -202,27 +213,55 @@ Status ExtractZip(std::string_view zipBytes, const fs::path& archive, const fs::
     // counted again while inflating, since a crafted archive can state less than it holds.
     Budget stated{limits};
     auto check = [&](const EntryInfo& e) {
+        if (!filter.Takes(e.name)) return Status::Ok();
         stated.total += e.size;
         return CheckBudget(e.size, stated);
     };
     if (Status s = ForEachEntry(zip, archive, check); !s) return s;
     Budget budget{limits};
-    return ForEachEntry(zip, archive, [&](const EntryInfo& e) { return ExtractCurrent(zip, e, target, budget); });
+    return ForEachEntry(zip, archive, [&](const EntryInfo& e) {
+        return filter.Takes(e.name) ? ExtractCurrent(zip, e, target, budget) : Status::Ok();
+    });
 }
 
 }  // namespace
 
+bool ArchiveEntryFilter::Takes(std::string_view entryName) const {
+    std::string name = NativeSeparators(entryName);
+    for (const std::string& prefix : skippedPrefixes) {
+        if (prefix.empty() || name.size() < prefix.size()) continue;
+        if (EqualsNoCase(std::string_view(name).substr(0, prefix.size()), NativeSeparators(prefix))) return false;
+    }
+    return true;
+}
+
 Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& target, std::string_view key,
-                                     const ArchiveLimits& limits) {
+                                     const ArchiveLimits& limits, const ArchiveEntryFilter& filter) {
     std::error_code ec;
     if (archive.empty() || !fs::is_regular_file(archive, ec))
         return Status::Fail(TextF("protect.no_archive", archive.c_str()));
     fs::path folder = target.empty() ? DocumentsFolder() : target;
-    auto bytes = ReadFileBytes(archive);
-    if (!bytes) return bytes.status();
-    if (Status s = UnsealInPlace(*bytes, key); !s) return s;
+    int fd = ::open(archive.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return Status::Fail(SystemMessage(archive));
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return Status::Fail(SystemMessage(archive));
+    SealedStream stream{fd, static_cast<uint64_t>(std::max<off_t>(st.st_size, 0)), 0, 0};
+    char tail[kArchiveSealSize] = {};
+    std::size_t tailSize = 0;
+    if (stream.size >= kArchiveSealSize) {
+        ssize_t n = ::pread(fd, tail, sizeof tail, static_cast<off_t>(stream.size - kArchiveSealSize));
+        tailSize = n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    auto mask = SealedZipMask(std::string_view(tail, tailSize), stream.size, key);
+    if (!mask) return mask.status();
+    stream.mask = *mask;
+    stream.size -= kArchiveSealSize;
     fs::create_directories(folder, ec);
-    return ExtractZip(*bytes, archive, folder, limits);
+    return ExtractZip(stream, archive, folder, limits, filter);
 }
 
 bool ExtractProtectedArchive(const fs::path& archive, const fs::path& target) {

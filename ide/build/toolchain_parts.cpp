@@ -23,11 +23,19 @@ ArchiveEntryFilter ToolChainEntryFilter(const BuildInputs& in) {
             std::string used = build::OldCCompiler(in.cType);
             for (const char* program : kOldCompilers)
                 if (used != program) skip(program);
+            skip("sdcc/share/sdcc/lib/");  // it only translates C into assembly (-S), with the PIC14 port
+            skip("sdcc/share/sdcc/include/pic16/");
             break;
         }
         case ToolChain::Xc8Pic14:
+            skip("bina/qxcc");
+            skip("sdcc/share/sdcc/lib/pic16/");
+            skip("sdcc/share/sdcc/include/pic16/");
+            break;
         case ToolChain::Xc8Pic18:
             skip("bina/qxcc");
+            skip("sdcc/share/sdcc/lib/pic14/");
+            skip("sdcc/share/sdcc/include/pic14/");
             break;
     }
     return filter;

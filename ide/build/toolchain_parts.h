@@ -10,9 +10,9 @@ namespace qx {
 
 // The entries (names inside the archive, below "mcu/") that a build of `in` leaves packed:
 //  - assembly: the C compilers (bina/qxcc*), XC8 (bin/) and SDCC (sdcc/);
-//  - old C compiler: XC8 (bin/) and the old compilers other than the one of the chip's C_Type
-//    (the old compiler runs SDCC, which stays);
-//  - XC8 in either mode: the old C compilers.
+//  - old C compiler: XC8 (bin/), the old compilers other than the one of the chip's C_Type, and
+//    SDCC's libraries and PIC18 headers (the old compiler runs SDCC's PIC14 port, without linking);
+//  - XC8: the old C compilers, and SDCC's libraries and headers of the other PIC core.
 // Library builds need the same parts as program builds of their kind.
 ArchiveEntryFilter ToolChainEntryFilter(const BuildInputs& in);
 

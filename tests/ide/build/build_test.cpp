@@ -65,11 +65,15 @@ TEST_F(Build, ToolChainHoldsOnlyWhatTheProjectKindRuns) {
                   {{"bina/qxasm.dll", kLister}, {"bina/qxcc.dll", kLister}, {"bina/qxcc_a.dll", kLister},
                    {"bina/qxcc_b.dll", kLister}, {"bina/qxcc_840.dll", kLister}, {"bin/xc8.exe", kLister},
                    {"sdcc/bin/sdcc", "#!/bin/sh\n"}, {"sdcc/share/sdcc/include/pic14/pic16f887.h", ""},
+                   {"sdcc/share/sdcc/include/pic16/pic18f4550.h", ""}, {"sdcc/share/sdcc/lib/pic14/libc.lib", ""},
+                   {"sdcc/share/sdcc/lib/pic16/libc18f.lib", ""},
                    {"inc/qx.h", "// 1\n// 2\n// 3\n"}, {"liba/QX8F01.lib", "lib\n"}});
     const std::vector<std::string> common = {"./bina/qxasm.dll", "./bina/qxlib.exe",  "./bina/qxlink.dll",
                                              "./bina/qxvo.dll",  "./header/QX.INC",   "./inc/qx.h",
                                              "./liba/QX8F01.lib", "./lkr/QX8F01.lkr"};
-    const std::vector<std::string> sdcc = {"./sdcc/bin/sdcc", "./sdcc/share/sdcc/include/pic14/pic16f887.h"};
+    const std::string sdcc = "./sdcc/bin/sdcc", h14 = "./sdcc/share/sdcc/include/pic14/pic16f887.h",
+                      h16 = "./sdcc/share/sdcc/include/pic16/pic18f4550.h", lib14 = "./sdcc/share/sdcc/lib/pic14/libc.lib",
+                      lib16 = "./sdcc/share/sdcc/lib/pic16/libc18f.lib";
     struct Case {
         const char* what;
         int projectType, cCompiler, cType;
@@ -78,11 +82,11 @@ TEST_F(Build, ToolChainHoldsOnlyWhatTheProjectKindRuns) {
     } cases[] = {
         {"assembly", 1, 1, 0, "main.asm", {}},
         {"assembly, chip of the PIC18 C type", 1, 2, 3, "main.asm", {}},
-        {"old compiler, C type 0", 2, 1, 0, "main.c", {"./bina/qxcc.dll"}},
-        {"old compiler, C type 1", 2, 1, 1, "main.c", {"./bina/qxcc_a.dll"}},
-        {"old compiler, C type 4", 2, 1, 4, "main.c", {"./bina/qxcc_840.dll"}},
-        {"XC8, PIC14 mode", 2, 2, 0, "main.c", {"./bin/xc8.exe"}},
-        {"XC8, PIC18 mode", 2, 1, 3, "main.c", {"./bin/xc8.exe"}},
+        {"old compiler, C type 0", 2, 1, 0, "main.c", {"./bina/qxcc.dll", sdcc, h14}},
+        {"old compiler, C type 1", 2, 1, 1, "main.c", {"./bina/qxcc_a.dll", sdcc, h14}},
+        {"old compiler, C type 4", 2, 1, 4, "main.c", {"./bina/qxcc_840.dll", sdcc, h14}},
+        {"XC8, PIC14 mode", 2, 2, 0, "main.c", {"./bin/xc8.exe", sdcc, h14, lib14}},
+        {"XC8, PIC18 mode", 2, 1, 3, "main.c", {"./bin/xc8.exe", sdcc, h16, lib16}},
     };
     for (const auto& c : cases) {
         auto in = Inputs({Source(c.source, "")});
@@ -94,7 +98,6 @@ TEST_F(Build, ToolChainHoldsOnlyWhatTheProjectKindRuns) {
         (void)gen.Build(in, BuildMode::ProgramBuild);
         std::vector<std::string> expected = common;
         expected.insert(expected.end(), c.more.begin(), c.more.end());
-        if (c.projectType == 2) expected.insert(expected.end(), sdcc.begin(), sdcc.end());
         std::sort(expected.begin(), expected.end());
         std::vector<std::string> listed;
         for (const auto& line : SplitLines(ReadFile(project / "obj" / "toolchain.list")))

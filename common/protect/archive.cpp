@@ -33,9 +33,9 @@ struct SealedStream {
     uint64_t pos = 0;
 };
 
-voidpf ZCALLBACK MemoryOpen(voidpf opaque, const void*, int) { return opaque; }
+voidpf ZCALLBACK StreamOpen(voidpf opaque, const void*, int) { return opaque; }
 
-uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buf, uLong size) {
+uLong ZCALLBACK StreamRead(voidpf, voidpf stream, void* buf, uLong size) {
     auto* s = static_cast<SealedStream*>(stream);
     std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(size, s->size - s->pos));
     auto* out = static_cast<unsigned char*>(buf);
@@ -51,11 +51,11 @@ uLong ZCALLBACK MemoryRead(voidpf, voidpf stream, void* buf, uLong size) {
     return static_cast<uLong>(got);
 }
 
-uLong ZCALLBACK MemoryWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong ZCALLBACK StreamWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T ZCALLBACK MemoryTell(voidpf, voidpf stream) { return static_cast<SealedStream*>(stream)->pos; }
+ZPOS64_T ZCALLBACK StreamTell(voidpf, voidpf stream) { return static_cast<SealedStream*>(stream)->pos; }
 
-long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+long ZCALLBACK StreamSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* s = static_cast<SealedStream*>(stream);
     ZPOS64_T base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0 : origin == ZLIB_FILEFUNC_SEEK_CUR ? s->pos : s->size;
     if (offset > s->size - base) return -1;
@@ -63,8 +63,8 @@ long ZCALLBACK MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     return 0;
 }
 
-int ZCALLBACK MemoryClose(voidpf, voidpf) { return 0; }
-int ZCALLBACK MemoryError(voidpf, voidpf) { return 0; }
+int ZCALLBACK StreamClose(voidpf, voidpf) { return 0; }
+int ZCALLBACK StreamError(voidpf, voidpf) { return 0; }
 
 struct UnzipCloser {
     unzFile zip;
@@ -195,12 +195,12 @@ Status ForEachEntry(unzFile zip, const fs::path& archive, Visit visit) {
     return Status::Ok();
 }
 
-// Opens the unsealed bytes as a ZIP archive, checks every entry name, then extracts the entries
+// Opens the stream as a ZIP archive, checks every entry name, then extracts the entries
 // the filter takes in index order.
 Status ExtractZip(SealedStream& stream, const fs::path& archive, const fs::path& target,
                   const ArchiveLimits& limits, const ArchiveEntryFilter& filter) {
-    zlib_filefunc64_def io{MemoryOpen, MemoryRead, MemoryWrite, MemoryTell, MemorySeek,
-                           MemoryClose, MemoryError, &stream};
+    zlib_filefunc64_def io{StreamOpen, StreamRead, StreamWrite, StreamTell, StreamSeek,
+                           StreamClose, StreamError, &stream};
     unzFile zip = unzOpen2_64(archive.c_str(), &io);
     if (!zip) return Status::Fail(TextF("protect.zip_open", archive.c_str()));
     UnzipCloser closer{zip};

@@ -38,7 +38,7 @@ voidpf ZCALLBACK StreamOpen(voidpf opaque, const void*, int) { return opaque; }
 uLong ZCALLBACK StreamRead(voidpf, voidpf stream, void* buf, uLong size) {
     auto* s = static_cast<SealedStream*>(stream);
     std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(size, s->size - s->pos));
-    auto* out = static_cast<unsigned char*>(buf);
+    auto* out = static_cast<char*>(buf);
     std::size_t got = 0;
     while (got < want) {
         ssize_t n = ::pread(s->fd, out + got, want - got, static_cast<off_t>(s->pos + got));
@@ -46,7 +46,7 @@ uLong ZCALLBACK StreamRead(voidpf, voidpf stream, void* buf, uLong size) {
         if (n <= 0) break;  // a file cut short reads as a short (damaged) archive
         got += static_cast<std::size_t>(n);
     }
-    for (std::size_t i = 0; i < got; ++i) out[i] ^= s->mask;
+    MaskArchiveBytes(static_cast<char*>(buf), got, s->mask);
     s->pos += got;
     return static_cast<uLong>(got);
 }

@@ -58,6 +58,8 @@ Status UnsealInPlace(std::string& bytes, std::string_view key = {});
 // The byte every ZIP byte of a sealed archive of `sealedSize` bytes is masked with, from the
 // archive's last bytes (`tail` ends where the archive ends); fails when the seal does not match.
 Result<uint8_t> SealedZipMask(std::string_view tail, uint64_t sealedSize, std::string_view key = {});
+// XORs `count` bytes with `mask` (sealing and unsealing).
+void MaskArchiveBytes(char* data, std::size_t count, uint8_t mask);
 // The size of the seal that follows the ZIP bytes.
 inline constexpr std::size_t kArchiveSealSize = 5;
 

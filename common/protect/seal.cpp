@@ -11,20 +11,22 @@ namespace {
 
 constexpr std::size_t kSealSize = kArchiveSealSize;
 
-// XORs the first `count` bytes with `mask`, eight at a time (archives are megabytes long).
-void MaskBytes(std::string& bytes, std::size_t count, uint8_t mask) {
+void MaskBytes(std::string& bytes, std::size_t count, uint8_t mask) { MaskArchiveBytes(bytes.data(), count, mask); }
+
+}  // namespace
+
+// Eight bytes at a time: archives are megabytes long.
+void MaskArchiveBytes(char* data, std::size_t count, uint8_t mask) {
     const uint64_t wide = 0x0101010101010101ull * mask;
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
+        std::memcpy(&word, data + i, 8);
         word ^= wide;
-        std::memcpy(bytes.data() + i, &word, 8);
+        std::memcpy(data + i, &word, 8);
     }
-    for (; i < count; ++i) bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) ^ mask);
+    for (; i < count; ++i) data[i] = static_cast<char>(static_cast<uint8_t>(data[i]) ^ mask);
 }
-
-}  // namespace
 
 uint8_t ArchiveKeyByte(std::string_view key) {
     std::string text = key.empty() ? ProtectionKey() : std::string(key);

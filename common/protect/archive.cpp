@@ -90,6 +90,9 @@ struct EntryInfo {
     std::string name;  // '/' separated
     bool executable = false;
     uint64_t size = 0;  // the unpacked size the archive states
+    bool stored = false;  // kept as it is (neither compressed nor enciphered)
+    uint64_t packedSize = 0;
+    uint32_t crc = 0;
 };
 
 // The current entry's name and mode; nullopt for a name that cannot be used.
@@ -102,7 +105,8 @@ std::optional<EntryInfo> CurrentEntry(unzFile zip, std::string& rawName) {
     if (!IsSafeEntryName(rawName)) return std::nullopt;
     bool unixMode = (info.version >> 8) == 3;
     return EntryInfo{NativeSeparators(rawName), unixMode && ((info.external_fa >> 16) & 0111) != 0,
-                     info.uncompressed_size};
+                     info.uncompressed_size, info.compression_method == 0 && (info.flag & 1) == 0,
+                     info.compressed_size, static_cast<uint32_t>(info.crc)};
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
@@ -151,32 +155,52 @@ Status MakeFoldersBelow(const fs::path& target, const fs::path& rel, bool includ
 // Streams the current entry into a new file `out` as it is inflated (the file replaces one of
 // that name, also a program that is still running; a link of that name is replaced, never
 // followed); a failed entry leaves no file behind. Stops at the entry and archive limits.
-Status WriteCurrent(unzFile zip, const fs::path& out, const EntryInfo& entry, Budget& budget) {
+// The next piece of the current entry into `buf`: a stored entry straight from the stream (minizip
+// would copy it a byte at a time), its CRC summed here; anything else through minizip.
+// Returns the bytes read, 0 at the end, -1 on a damaged entry.
+int ReadPiece(unzFile zip, SealedStream& stream, const EntryInfo& entry, uint64_t& at, uLong& crc, char* buf,
+              unsigned size) {
+    if (!entry.stored) return unzReadCurrentFile(zip, buf, size);
+    if (at == 0) {
+        if (entry.packedSize != entry.size) return -1;
+        stream.pos = unzGetCurrentFileZStreamPos64(zip);
+    }
+    unsigned want = static_cast<unsigned>(std::min<uint64_t>(size, entry.size - at));
+    if (want == 0) return crc == entry.crc ? 0 : -1;
+    if (StreamRead(nullptr, &stream, buf, want) != want) return -1;
+    at += want;
+    crc = crc32(crc, reinterpret_cast<const Bytef*>(buf), want);
+    return static_cast<int>(want);
+}
+
+Status WriteCurrent(unzFile zip, SealedStream& stream, const fs::path& out, const EntryInfo& entry, Budget& budget) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return Status::Fail(Text("protect.zip_entry_damaged"));
     ::unlink(out.c_str());
     int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, entry.executable ? 0755 : 0644);
     Status status = fd >= 0 ? Status::Ok() : Status::Fail(SystemMessage(out));
-    uint64_t written = 0;
+    uint64_t written = 0, at = 0;
+    uLong crc = crc32(0, nullptr, 0);
     char buf[65536];
     int n = 0;
-    while (status && (n = unzReadCurrentFile(zip, buf, sizeof buf)) > 0) {
+    while (status && (n = ReadPiece(zip, stream, entry, at, crc, buf, sizeof buf)) > 0) {
         written += static_cast<uint64_t>(n);
         budget.total += static_cast<uint64_t>(n);
         if (Status s = CheckBudget(written, budget); !s) status = s;
         else if (!WriteAll(fd, buf, static_cast<std::size_t>(n))) status = Status::Fail(SystemMessage(out));
     }
-    bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;  // closing checks the CRC
+    bool crcOk = unzCloseCurrentFile(zip) == UNZ_OK;  // closing checks the CRC of what minizip read
     if (status && (n < 0 || !crcOk)) status = Status::Fail(Text("protect.zip_entry_damaged"));
     if (fd >= 0 && ::close(fd) != 0 && status) status = Status::Fail(SystemMessage(out));
     if (!status && fd >= 0) ::unlink(out.c_str());
     return status;
 }
 
-Status ExtractCurrent(unzFile zip, const EntryInfo& entry, const fs::path& target, Budget& budget) {
+Status ExtractCurrent(unzFile zip, SealedStream& stream, const EntryInfo& entry, const fs::path& target,
+                      Budget& budget) {
     fs::path rel = entry.name;
     bool folder = entry.name.back() == '/';
     if (Status s = MakeFoldersBelow(target, rel, folder); !s || folder) return s;
-    return WriteCurrent(zip, target / rel, entry, budget);
+    return WriteCurrent(zip, stream, target / rel, entry, budget);
 }
 
 // Walks every entry; `visit` returns a failed Status to stop.
@@ -220,7 +244,7 @@ Status ExtractZip(SealedStream& stream, const fs::path& archive, const fs::path&
     if (Status s = ForEachEntry(zip, archive, check); !s) return s;
     Budget budget{limits};
     return ForEachEntry(zip, archive, [&](const EntryInfo& e) {
-        return filter.Takes(e.name) ? ExtractCurrent(zip, e, target, budget) : Status::Ok();
+        return filter.Takes(e.name) ? ExtractCurrent(zip, stream, e, target, budget) : Status::Ok();
     });
 }
 

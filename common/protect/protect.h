@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ini/ini.h"
 #include "common/platform/files.h"
@@ -54,6 +55,13 @@ std::string SealBytes(std::string_view zip, std::string_view key = {});
 Result<std::string> UnsealBytes(std::string_view sealed, std::string_view key = {});
 // The same in place: `bytes` becomes the ZIP bytes; a bad seal leaves them unchanged.
 Status UnsealInPlace(std::string& bytes, std::string_view key = {});
+// The byte every ZIP byte of a sealed archive of `sealedSize` bytes is masked with, from the
+// archive's last bytes (`tail` ends where the archive ends); fails when the seal does not match.
+Result<uint8_t> SealedZipMask(std::string_view tail, uint64_t sealedSize, std::string_view key = {});
+// XORs `count` bytes with `mask` (sealing and unsealing).
+void MaskArchiveBytes(char* data, std::size_t count, uint8_t mask);
+// The size of the seal that follows the ZIP bytes.
+inline constexpr std::size_t kArchiveSealSize = 5;
 
 // Checks and removes the seal of a file in place; a file whose seal does not match is left
 // byte for byte unchanged.
@@ -76,9 +84,18 @@ struct ArchiveLimits {
 // be extracted leaves no file of its own behind. Nothing is written through a symbolic link
 // below `target`: an entry whose path meets one fails.
 bool ExtractProtectedArchive(const fs::path& archive, const fs::path& target = {});
-// The same, with the reason of a failure and a key of the caller's.
+// The entries an extraction leaves out: those whose name inside the archive starts with one of
+// `skippedPrefixes` (compared with '/' for either separator and without regard to case, as
+// archive names are; "mcu/sdcc/" leaves out that folder and everything below it). Every
+// entry's name is still checked; the limits apply to what is written.
+struct ArchiveEntryFilter {
+    std::vector<std::string> skippedPrefixes;
+    bool Takes(std::string_view entryName) const;
+};
+// The same, with the reason of a failure, a key of the caller's and the entries to leave out.
 Status ExtractProtectedArchiveStatus(const fs::path& archive, const fs::path& target = {},
-                                     std::string_view key = {}, const ArchiveLimits& limits = {});
+                                     std::string_view key = {}, const ArchiveLimits& limits = {},
+                                     const ArchiveEntryFilter& filter = {});
 
 uint16_t Crc16(const uint8_t* data, long length);
 uint16_t Crc16Update(uint16_t crc, const uint8_t* data, long length);

@@ -9,22 +9,24 @@
 namespace qx {
 namespace {
 
-constexpr std::size_t kSealSize = 5;
+constexpr std::size_t kSealSize = kArchiveSealSize;
 
-// XORs the first `count` bytes with `mask`, eight at a time (archives are megabytes long).
-void MaskBytes(std::string& bytes, std::size_t count, uint8_t mask) {
+void MaskBytes(std::string& bytes, std::size_t count, uint8_t mask) { MaskArchiveBytes(bytes.data(), count, mask); }
+
+}  // namespace
+
+// Eight bytes at a time: archives are megabytes long.
+void MaskArchiveBytes(char* data, std::size_t count, uint8_t mask) {
     const uint64_t wide = 0x0101010101010101ull * mask;
     std::size_t i = 0;
     for (; i + 8 <= count; i += 8) {
         uint64_t word;
-        std::memcpy(&word, bytes.data() + i, 8);
+        std::memcpy(&word, data + i, 8);
         word ^= wide;
-        std::memcpy(bytes.data() + i, &word, 8);
+        std::memcpy(data + i, &word, 8);
     }
-    for (; i < count; ++i) bytes[i] = static_cast<char>(static_cast<uint8_t>(bytes[i]) ^ mask);
+    for (; i < count; ++i) data[i] = static_cast<char>(static_cast<uint8_t>(data[i]) ^ mask);
 }
-
-}  // namespace
 
 uint8_t ArchiveKeyByte(std::string_view key) {
     std::string text = key.empty() ? ProtectionKey() : std::string(key);
@@ -46,17 +48,23 @@ std::string SealBytes(std::string_view zip, std::string_view key) {
     return out;
 }
 
-Status UnsealInPlace(std::string& bytes, std::string_view key) {
+Result<uint8_t> SealedZipMask(std::string_view tail, uint64_t sealedSize, std::string_view key) {
     uint8_t keyByte = ArchiveKeyByte(key);
-    if (bytes.size() < kSealSize) return Status::Fail(Text("protect.bad_seal"));
-    std::string seal(bytes.substr(bytes.size() - kSealSize));
+    if (sealedSize < kSealSize || tail.size() < kSealSize) return Error{Text("protect.bad_seal")};
+    std::string seal(tail.substr(tail.size() - kSealSize));
     MaskBytes(seal, kSealSize, keyByte);
     // Compared as a zero-terminated text: the word, then the terminating zero.
     if (std::memcmp(seal.c_str(), kSealWord.data(), kSealWord.size()) != 0 || seal[4] != '\0')
-        return Status::Fail(Text("protect.bad_seal"));
+        return Error{Text("protect.bad_seal")};
+    return static_cast<uint8_t>(((sealedSize - kSealSize) % 256) ^ keyByte);
+}
+
+Status UnsealInPlace(std::string& bytes, std::string_view key) {
+    auto mask = SealedZipMask(bytes, bytes.size(), key);
+    if (!mask) return mask.status();
     std::size_t length = bytes.size() - kSealSize;
     bytes.resize(length);
-    MaskBytes(bytes, length, static_cast<uint8_t>(length % 256) ^ keyByte);
+    MaskBytes(bytes, length, *mask);
     return Status::Ok();
 }
 

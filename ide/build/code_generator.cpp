@@ -16,6 +16,7 @@
 #include "ide/build/build_state.h"
 #include "ide/build/burn_step.h"
 #include "ide/build/codepage.h"
+#include "ide/build/toolchain_parts.h"
 
 namespace qx {
 namespace {
@@ -202,7 +203,8 @@ void CCodeGenerator::CleanOutputFolder() {
 
 // {T} lies in a folder of its own that this build creates (mode 0700, a new name, so no link,
 // file or folder of an earlier run is in the way or written through); the archive's entries
-// carry the "mcu" folder. Finish() removes the whole folder again. A shared installation's
+// carry the "mcu" folder, and only the parts this project's tool chain runs are unpacked
+// (ToolChainEntryFilter). Finish() removes the whole folder again. A shared installation's
 // builds unpack into the user's cache folder instead of the documents folder.
 Status CCodeGenerator::UnpackToolChain() {
     auto archive = FindCaseInsensitive(install_, "mcu.packet");
@@ -215,7 +217,7 @@ Status CCodeGenerator::UnpackToolChain() {
     if (!::mkdtemp(pattern.data())) return Status::Fail(TextF("build.toolchain_folder", docs.c_str(), std::strerror(errno)));
     private_ = pattern;
     tool_ = private_ / "mcu";
-    Status unpacked = ExtractProtectedArchiveStatus(*archive, private_);
+    Status unpacked = ExtractProtectedArchiveStatus(*archive, private_, {}, {}, ToolChainEntryFilter(in_));
     if (unpacked && IsFolder(tool_)) return Status::Ok();
     DeleteFolderTree(private_);
     private_.clear();

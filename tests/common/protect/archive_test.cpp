@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -95,6 +96,37 @@ TEST_F(ProtectTest, PackedFolderExtractsIntoTheDocumentsFolder) {
     EXPECT_TRUE(ExtractProtectedArchive(packet));
     EXPECT_TRUE(ExtractProtectedArchive(packet, tmp_.path() / "elsewhere"));
     EXPECT_EQ(Read(tmp_.path() / "elsewhere/mcu/bin/qxasm.dll"), "assembler");
+}
+
+// The filter leaves out whole folders and name prefixes, without regard to case or separator;
+// what it leaves out is still checked but not counted against the limits.
+TEST_F(ProtectTest, FilterLeavesOutEntriesByNamePrefix) {
+    const std::string big(3u << 20, 'x');
+    std::string zip = MakeZip(tmp_.path() / "f.zip", {{"mcu/bina/qxasm.dll", "asm"},
+                                                      {"mcu/bina/QXCC.dll", big},
+                                                      {"mcu/bina/qxcc_a.dll", "cc"},
+                                                      {"mcu\\SDCC\\bin\\sdcc", big},
+                                                      {"mcu/sdcc/", ""},
+                                                      {"mcu/sdccx.txt", "kept: not below sdcc/"},
+                                                      {"mcu/bin/xc8.exe", "xc8"}}, 0);
+    fs::path packet = Write("f.packet", SealBytes(zip));
+    ArchiveLimits small;
+    small.entryBytes = 1u << 20;
+    ArchiveEntryFilter filter{{"mcu/bina/qxcc", "MCU/sdcc/", "mcu\\bin/"}};
+    Status status = ExtractProtectedArchiveStatus(packet, {}, {}, small, filter);
+    ASSERT_TRUE(status.ok()) << status.message();
+    std::vector<std::string> files;
+    for (const auto& e : fs::recursive_directory_iterator(docs_))
+        files.push_back(fs::relative(e.path(), docs_).generic_string());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"mcu", "mcu/bina", "mcu/bina/qxasm.dll", "mcu/sdccx.txt"}));
+    EXPECT_FALSE(ExtractProtectedArchiveStatus(packet, tmp_.path() / "all", {}, small).ok());  // unfiltered: too large
+
+    std::string evil = MakeZip(tmp_.path() / "e.zip", {{"a.txt", "a"}, {"skip/../../evil.txt", "bad"}});
+    EXPECT_FALSE(ExtractProtectedArchiveStatus(Write("e.packet", SealBytes(evil)), tmp_.path() / "e", {}, {},
+                                               ArchiveEntryFilter{{"skip/"}})
+                     .ok());
+    EXPECT_FALSE(fs::exists(tmp_.path() / "e" / "a.txt"));
 }
 
 TEST_F(ProtectTest, ArchiveInTheTargetFolderIsNotConsumed) {

@@ -97,18 +97,22 @@ protected:
     }
 
     // Seals the script tool chain into install/mcu.packet. `toolMode` applies to the tools.
-    // `extra` adds files (path in {T}, text); the programs among them (bina/, bin/) get `toolMode` too.
+    // `extra` adds files (path in {T}, text) or replaces the script tools; the programs among
+    // them (bina/, bin/, sdcc/bin/) get `toolMode` too.
     void PackToolChain(unsigned toolMode = 0755, bool withScript = true,
                        const std::vector<std::pair<std::string, std::string>>& extra = {}) {
         fs::path staging = root.path() / "staging";
         fs::path t = staging / "mcu";
-        for (const auto& [path, text] : extra) WriteFile(t / path, text, path.rfind("bin", 0) == 0 ? toolMode : 0644);
         WriteFile(t / "bina" / "qxasm.dll", kFakeAssembler, toolMode);
         WriteFile(t / "bina" / "qxlink.dll", kFakeLinker, toolMode);
         WriteFile(t / "bina" / "qxvo.dll", kFakeDumper, toolMode);
         WriteFile(t / "bina" / "qxlib.exe", kFakeLibrarian, toolMode);
         WriteFile(t / "header" / "QX.INC", "; registers\n");
         if (withScript) WriteFile(t / "lkr" / "QX8F01.lkr", "CORE 16\n");
+        for (const auto& [path, text] : extra) {
+            bool program = path.rfind("bin", 0) == 0 || path.rfind("sdcc/bin/", 0) == 0;
+            WriteFile(t / path, text, program ? toolMode : 0644);
+        }
         ASSERT_TRUE(PackSealedArchive(staging, install / "mcu.packet").ok());
         fs::remove_all(staging);
     }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <thread>
 
+#include "common/platform/text_lines.h"
 #include "common/text/text.h"
 #include "tests/ide/build/build_fixture.h"
 
@@ -54,6 +55,57 @@ TEST_F(Build, ProgramBuildRunsEveryStepInOrderAndLeavesNoToolChain) {
     EXPECT_EQ(ReadFile(project / "obj" / "Build.bat"),
               (t / "bina" / "qxvo.dll").string() + " output/Demo.cof >output/Demo.cofv 2>&1\r\n");
     ExpectOnlyProjectTouched({"docs", "ext", "install", "proj"});
+}
+
+// A build unpacks only the tools its kind runs: the first program of each kind lists {T} as it
+// finds it while the build runs (how the build goes on after that does not matter here).
+TEST_F(Build, ToolChainHoldsOnlyWhatTheProjectKindRuns) {
+    constexpr const char* kLister = "#!/bin/sh\n(cd \"$(dirname \"$0\")/..\" && find . -type f) > obj/toolchain.list\nexit 1\n";
+    PackToolChain(0755, true,
+                  {{"bina/qxasm.dll", kLister}, {"bina/qxcc.dll", kLister}, {"bina/qxcc_a.dll", kLister},
+                   {"bina/qxcc_b.dll", kLister}, {"bina/qxcc_840.dll", kLister}, {"bin/xc8.exe", kLister},
+                   {"sdcc/bin/sdcc", "#!/bin/sh\n"}, {"sdcc/share/sdcc/include/pic14/pic16f887.h", ""},
+                   {"sdcc/share/sdcc/include/pic16/pic18f4550.h", ""}, {"sdcc/share/sdcc/lib/pic14/libc.lib", ""},
+                   {"sdcc/share/sdcc/lib/pic16/libc18f.lib", ""},
+                   {"inc/qx.h", "// 1\n// 2\n// 3\n"}, {"liba/QX8F01.lib", "lib\n"}});
+    const std::vector<std::string> common = {"./bina/qxasm.dll", "./bina/qxlib.exe",  "./bina/qxlink.dll",
+                                             "./bina/qxvo.dll",  "./header/QX.INC",   "./inc/qx.h",
+                                             "./liba/QX8F01.lib", "./lkr/QX8F01.lkr"};
+    const std::string sdcc = "./sdcc/bin/sdcc", h14 = "./sdcc/share/sdcc/include/pic14/pic16f887.h",
+                      h16 = "./sdcc/share/sdcc/include/pic16/pic18f4550.h", lib14 = "./sdcc/share/sdcc/lib/pic14/libc.lib",
+                      lib16 = "./sdcc/share/sdcc/lib/pic16/libc18f.lib";
+    struct Case {
+        const char* what;
+        int projectType, cCompiler, cType;
+        std::string source;
+        std::vector<std::string> more;  // beyond the common part
+    } cases[] = {
+        {"assembly", 1, 1, 0, "main.asm", {}},
+        {"assembly, chip of the PIC18 C type", 1, 2, 3, "main.asm", {}},
+        {"old compiler, C type 0", 2, 1, 0, "main.c", {"./bina/qxcc.dll", sdcc, h14}},
+        {"old compiler, C type 1", 2, 1, 1, "main.c", {"./bina/qxcc_a.dll", sdcc, h14}},
+        {"old compiler, C type 4", 2, 1, 4, "main.c", {"./bina/qxcc_840.dll", sdcc, h14}},
+        {"XC8, PIC14 mode", 2, 2, 0, "main.c", {"./bin/xc8.exe", sdcc, h14, lib14}},
+        {"XC8, PIC18 mode", 2, 1, 3, "main.c", {"./bin/xc8.exe", sdcc, h16, lib16}},
+    };
+    for (const auto& c : cases) {
+        auto in = Inputs({Source(c.source, "")});
+        in.projectType = c.projectType;
+        in.cCompiler = c.cCompiler;
+        in.cType = c.cType;
+        CCodeGenerator gen(host, install);
+        fs::remove(project / "obj" / "toolchain.list");
+        (void)gen.Build(in, BuildMode::ProgramBuild);
+        std::vector<std::string> expected = common;
+        expected.insert(expected.end(), c.more.begin(), c.more.end());
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> listed;
+        for (const auto& line : SplitLines(ReadFile(project / "obj" / "toolchain.list")))
+            if (!line.empty()) listed.push_back(line);
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, expected) << c.what;
+    }
+    ExpectOnlyProjectTouched();
 }
 
 TEST_F(Build, LinkCommandLineKeepsItsBlanks) {

@@ -1,0 +1,44 @@
+#include "ide/build/toolchain_parts.h"
+
+#include "ide/build/c/oldc_command.h"
+
+namespace qx {
+namespace {
+
+constexpr const char* kOldCompilers[] = {"bina/qxcc.dll", "bina/qxcc_a.dll", "bina/qxcc_b.dll", "bina/qxcc_840.dll"};
+
+}  // namespace
+
+ArchiveEntryFilter ToolChainEntryFilter(const BuildInputs& in) {
+    ArchiveEntryFilter filter;
+    auto skip = [&](std::string_view part) { filter.skippedPrefixes.push_back("mcu/" + std::string(part)); };
+    switch (ToolChainOf(in)) {
+        case ToolChain::Assembly:
+            skip("sdcc/");
+            skip("bin/");
+            skip("bina/qxcc");
+            break;
+        case ToolChain::OldC: {
+            skip("bin/");
+            std::string used = build::OldCCompiler(in.cType);
+            for (const char* program : kOldCompilers)
+                if (used != program) skip(program);
+            skip("sdcc/share/sdcc/lib/");  // it only translates C into assembly (-S), with the PIC14 port
+            skip("sdcc/share/sdcc/include/pic16/");
+            break;
+        }
+        case ToolChain::Xc8Pic14:
+            skip("bina/qxcc");
+            skip("sdcc/share/sdcc/lib/pic16/");
+            skip("sdcc/share/sdcc/include/pic16/");
+            break;
+        case ToolChain::Xc8Pic18:
+            skip("bina/qxcc");
+            skip("sdcc/share/sdcc/lib/pic14/");
+            skip("sdcc/share/sdcc/include/pic14/");
+            break;
+    }
+    return filter;
+}
+
+}  // namespace qx

@@ -28,10 +28,7 @@ class GotoDefinitionTest : public QObject {
 
 private slots:
     void initTestCase() {
-        if (!fs::exists(sample() / "mcu.packet") || !fs::exists(sample() / "samples" / "CTimer"))
-            QSKIP("the sample installation is not built (mcu.packet, samples)");
-        if (!fs::exists(sample().parent_path() / "toolchain-stage" / "mcu" / "sdcc" / "bin" / "sdcc"))
-            QSKIP("SDCC is not staged beside the sample installation (run scripts/setup.sh, then build)");
+        if (const char* missing = test::CSampleMissing(sample())) QSKIP(missing);
         qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home() / "config").string()));
         qputenv("QX_DOCUMENTS_DIR", QByteArray::fromStdString((home() / "docs").string()));
         fs::create_directories(home() / "docs");

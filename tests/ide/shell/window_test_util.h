@@ -78,4 +78,13 @@ inline QString BuildOutput(CMainFrame& frame) {
     return lines.join(QLatin1Char('\n'));
 }
 
+// Why the C sample cannot be built from the sample installation `sample`, or nothing.
+inline const char* CSampleMissing(const fs::path& sample) {
+    if (!fs::exists(sample / "mcu.packet") || !fs::exists(sample / "samples" / "CTimer"))
+        return "the sample installation is not built (mcu.packet, samples)";
+    if (!fs::exists(sample.parent_path() / "toolchain-stage" / "mcu" / "sdcc" / "bin" / "sdcc"))
+        return "SDCC is not staged beside the sample installation (run scripts/setup.sh, then build)";
+    return nullptr;
+}
+
 }  // namespace qx::test

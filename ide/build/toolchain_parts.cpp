@@ -3,11 +3,6 @@
 #include "ide/build/c/oldc_command.h"
 
 namespace qx {
-namespace {
-
-constexpr const char* kOldCompilers[] = {"bina/qxcc.dll", "bina/qxcc_a.dll", "bina/qxcc_b.dll", "bina/qxcc_840.dll"};
-
-}  // namespace
 
 ArchiveEntryFilter ToolChainEntryFilter(const BuildInputs& in) {
     ArchiveEntryFilter filter;
@@ -21,7 +16,7 @@ ArchiveEntryFilter ToolChainEntryFilter(const BuildInputs& in) {
         case ToolChain::OldC: {
             skip("bin/");
             std::string used = build::OldCCompiler(in.cType);
-            for (const char* program : kOldCompilers)
+            for (const std::string& program : build::OldCCompilerPrograms())
                 if (used != program) skip(program);
             skip("sdcc/share/sdcc/lib/");  // it only translates C into assembly (-S), with the PIC14 port
             skip("sdcc/share/sdcc/include/pic16/");

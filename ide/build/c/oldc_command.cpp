@@ -1,17 +1,29 @@
 #include "ide/build/c/oldc_command.h"
 
+#include <utility>
+
 #include "ide/build/build_names.h"
 
 namespace qx::build {
 
+namespace {
+
+// The old compiler of each C tool-chain type that has one.
+constexpr std::pair<int, const char*> kOldCCompilers[] = {
+    {0, "bina/qxcc.dll"}, {1, "bina/qxcc_a.dll"}, {2, "bina/qxcc_b.dll"}, {4, "bina/qxcc_840.dll"}};
+
+}  // namespace
+
 std::string OldCCompiler(int cType) {
-    switch (cType) {
-        case 0: return "bina/qxcc.dll";
-        case 1: return "bina/qxcc_a.dll";
-        case 2: return "bina/qxcc_b.dll";
-        case 4: return "bina/qxcc_840.dll";
-        default: return {};
-    }
+    for (const auto& [type, program] : kOldCCompilers)
+        if (type == cType) return program;
+    return {};
+}
+
+std::vector<std::string> OldCCompilerPrograms() {
+    std::vector<std::string> out;
+    for (const auto& entry : kOldCCompilers) out.push_back(entry.second);
+    return out;
 }
 
 std::string OldCCompileLine(const std::string& program, const fs::path& toolDir, const std::string& device,

@@ -14,6 +14,8 @@ namespace qx::build {
 // "bina/qxcc_b.dll" (2), "bina/qxcc_840.dll" (4); "" for every other type (no old compiler
 // exists for such chips).
 std::string OldCCompiler(int cType);
+// Every old compiler program, as OldCCompiler names them.
+std::vector<std::string> OldCCompilerPrograms();
 
 // The compile run of one source. `program` is the compiler (resolved inside `toolDir`), `path`
 // the source as it stands on the command line, `object` its "obj/<name>.o", `errorFile` its

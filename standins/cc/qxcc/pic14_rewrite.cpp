@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "common/platform/text_lines.h"
 #include "standins/cc/xc8/text_util.h"
 
 namespace qx::cc {
@@ -134,18 +135,7 @@ std::string Lower(std::string s) {
 
 class Rewriter {
 public:
-    explicit Rewriter(std::string_view in) {
-        size_t at = 0;
-        while (at <= in.size()) {
-            size_t nl = in.find('\n', at);
-            if (nl == std::string_view::npos) nl = in.size();
-            std::string_view l = in.substr(at, nl - at);
-            if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-            lines_.emplace_back(l);
-            at = nl + 1;
-        }
-        if (!lines_.empty() && lines_.back().empty()) lines_.pop_back();
-    }
+    explicit Rewriter(std::string_view in) : lines_(SplitLines(in)) {}
 
     Pic14Rewrite Run() {
         CollectData();

@@ -4,6 +4,7 @@
 #include <regex>
 
 #include "common/platform/files.h"
+#include "common/platform/text_lines.h"
 #include "standins/cc/qxcc/pic14_rewrite.h"
 #include "standins/cc/xc8/messages.h"
 #include "standins/cc/xc8/text_util.h"
@@ -34,20 +35,6 @@ struct Printer {
 void Remove(const fs::path& p) {
     std::error_code ec;
     fs::remove(p, ec);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> out;
-    size_t at = 0;
-    while (at < text.size()) {
-        size_t nl = text.find('\n', at);
-        if (nl == std::string::npos) nl = text.size();
-        std::string line = text.substr(at, nl - at);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        out.push_back(std::move(line));
-        at = nl + 1;
-    }
-    return out;
 }
 
 // Program words of the chip outside the protected (vector) pages; 0 when the script is unknown.
@@ -84,7 +71,7 @@ std::vector<std::string> SdccArgs(const Toolset& t, const QxccInvocation& inv, c
 void ReportAssembler(Printer& p, const std::string& output, int status) {
     static const std::regex line(R"(^(.*):(\d+): (Error|Warning)\[(\d+)\] (.*)$)");
     int before = p.errors;
-    for (const auto& l : Lines(output)) {
+    for (const auto& l : SplitLines(output)) {
         std::smatch m;
         if (!std::regex_match(l, m, line)) continue;
         p.Print(m[3] == "Error" ? Severity::Error : Severity::Warning, m[1].str(),

@@ -91,18 +91,32 @@ std::optional<std::pair<int, std::string>> ParseLineComment(std::string_view lin
     return std::make_pair(static_cast<int>(*number), name);
 }
 
-OldCMap::OldCMap(std::string_view map, const std::vector<std::string>& sources) {
+std::optional<std::vector<MapSymbol>> ReadMapSymbols(std::string_view map) {
     std::vector<std::string> lines = Lines(map);
     std::size_t i = 0;
     while (i < lines.size() && !IsSymbolsTitle(lines[i])) ++i;
-    for (i += 3; i < lines.size() && !Trim(lines[i]).empty(); ++i) {
-        std::vector<std::string_view> f = Fields(lines[i]);
+    if (i == lines.size()) return std::nullopt;
+    std::vector<MapSymbol> symbols;
+    for (i += 3; i < lines.size(); ++i) {
+        std::string line(Trim(lines[i]));
+        if (line.empty()) break;
+        std::vector<std::string_view> f = Fields(line);
         if (f.size() < 3) continue;
-        auto address = ParseHex(f[1]);
-        if (!address) continue;
-        Entry e{std::string(f[0]), *address, EqualsNoCase(f[2], "program")};
-        if (!e.program && e.name.rfind("r0x", 0) == 0 && f.size() > 3) {
-            int index = CFileOfObject(f.back(), sources);
+        auto value = ParseHex(f[1]);
+        if (!value) continue;
+        std::string file;
+        if (f.size() >= 5) file = line.substr(static_cast<std::size_t>(f[4].data() - line.data()));
+        else if (f.size() == 4) file = f[3];
+        symbols.push_back({std::string(f[0]), *value, std::string(f[2]), std::move(file)});
+    }
+    return symbols;
+}
+
+OldCMap::OldCMap(std::string_view map, const std::vector<std::string>& sources) {
+    for (MapSymbol& m : ReadMapSymbols(map).value_or(std::vector<MapSymbol>{})) {
+        Entry e{std::move(m.name), m.value, EqualsNoCase(m.type, "program")};
+        if (!e.program && e.name.rfind("r0x", 0) == 0 && !m.file.empty()) {
+            int index = CFileOfObject(m.file, sources);
             if (index >= 0) e.name += "@" + std::to_string(index);
         }
         byName_.emplace(e.name, e.address);

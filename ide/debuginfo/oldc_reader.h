@@ -20,6 +20,21 @@ namespace qx::debuginfo {
 // be quoted). Returns the number and the file name as written, or nullopt.
 std::optional<std::pair<int, std::string>> ParseLineComment(std::string_view line);
 
+// One line of the linker map's "Symbols" section: name, address, location (`program` or
+// `data`) and the file the symbol's object was assembled from: the rest of the line after the
+// storage field, blanks included ("" when the line has none).
+struct MapSymbol {
+    std::string name;
+    uint32_t value = 0;
+    std::string type;
+    std::string file;
+};
+
+// The "Symbols" section of a linker map (title "Symbols", also "Symbols - ..."): the lines after
+// the title and its two header lines up to the first empty line. Lines without a readable
+// hexadecimal address are skipped. std::nullopt when the map has no such section.
+std::optional<std::vector<MapSymbol>> ReadMapSymbols(std::string_view map);
+
 // The symbols of the map's "Symbols" section: "name address class ... object" lines. A
 // non-program symbol whose name starts with "r0x" gets "@" and the index of its C file (the
 // object's file name with extension ".c", looked up among `sources` by file name).

@@ -1,39 +1,11 @@
 #include "ide/build/c/oldc_fixup.h"
 
-#include "common/platform/files.h"
-#include "common/platform/text_lines.h"
-#include "ide/build/build_names.h"
-#include "ide/debuginfo/debug_text.h"
-
 namespace qx::build {
 namespace {
 
 bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
-
-std::optional<std::vector<MapSymbol>> ReadMapSymbols(std::string_view map) {
-    std::vector<std::string> lines = SplitLines(map);
-    std::size_t i = 0;
-    while (i < lines.size() && !EqualsNoCase(TrimBlanks(lines[i]), "Symbols")) ++i;
-    if (i == lines.size()) return std::nullopt;
-    std::vector<MapSymbol> symbols;
-    for (i += 3; i < lines.size(); ++i) {
-        std::string line = TrimBlanks(lines[i]);
-        if (line.empty()) break;
-        // name, address, location, storage, file: the file is the rest of the line, so that a
-        // path with blanks stays whole
-        auto fields = debuginfo::Fields(line);
-        if (fields.size() < 3) continue;
-        auto value = debuginfo::ParseHex(fields[1]);
-        if (!value) continue;
-        std::string file;
-        if (fields.size() >= 5) file = line.substr(static_cast<std::size_t>(fields[4].data() - line.data()));
-        else if (fields.size() == 4) file = fields[3];
-        symbols.push_back({std::string(fields[0]), *value, std::string(fields[2]), file});
-    }
-    return symbols;
-}
 
 bool InSecondBank(const MapSymbol& symbol) { return symbol.type == "data" && (symbol.value & 0xFF00) == 0x0100; }
 

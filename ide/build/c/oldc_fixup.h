@@ -10,22 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "ide/debuginfo/oldc_reader.h"
+
 namespace qx::build {
 
-// One line of the linker map's "Symbols" section: name, address, location (`program` or
-// `data`) and the file the symbol's object was assembled from: the rest of the line after the
-// storage field, blanks included ("" when the line has none).
-struct MapSymbol {
-    std::string name;
-    uint32_t value = 0;
-    std::string type;
-    std::string file;
-};
-
-// The "Symbols" section of a linker map: the lines after the title and its two header lines up
-// to the first empty line. Lines without a readable hexadecimal address are skipped.
-// std::nullopt when the map has no such section.
-std::optional<std::vector<MapSymbol>> ReadMapSymbols(std::string_view map);
+// The map's "Symbols" section, read as the debugger reads it.
+using debuginfo::MapSymbol;
+using debuginfo::ReadMapSymbols;
 
 // True for a data symbol that the linker placed in the second RAM bank (0x100..0x1FF).
 bool InSecondBank(const MapSymbol& symbol);

@@ -8,8 +8,10 @@
 Both programs run on the offscreen platform and print "startup-ms" once their main window is
 shown and the event loop is idle (IDE with --startup-time, DIR/bench/bench_qt_minimal always);
 the time taken is the wall time from starting the process to that line, the shortest of N runs
-(other work on the machine only ever adds to it). The CPU time of the whole run (both threads
-and the exit included) is printed beside it, as it depends less on a busy machine.
+(other work on the machine only ever adds to it); the programs take turns run by run, so that a
+busy spell of the machine does not fall on the runs of one program only. The CPU time of the
+whole run (both threads and the exit included) is printed beside it, as it depends less on a busy
+machine.
   1. IDE on the sample installation (DIR/sample) against the minimal program; prints the ratio
      (goal: at most 2);
   2. IDE on a temporary copy of the installation whose Device folder holds N more enciphered
@@ -57,10 +59,17 @@ def time_to_idle(command, env):
     return elapsed, usage.ru_utime + usage.ru_stime
 
 
-def best_time(command, env, runs):
-    time_to_idle(command, env)  # warm the file cache
-    times = [time_to_idle(command, env) for _ in range(runs)]
-    return min(t[0] for t in times), min(t[1] for t in times)
+def best_times(commands, env, runs):
+    """The shortest wall and CPU time of each command over `runs` rounds. The commands take turns
+    within each round, so that a busy spell of the machine slows all of them alike rather than
+    the whole series of one."""
+    for command in commands:
+        time_to_idle(command, env)  # warm the file cache
+    times = [[] for _ in commands]
+    for _ in range(runs):
+        for i, command in enumerate(commands):
+            times[i].append(time_to_idle(command, env))
+    return [(min(t[0] for t in series), min(t[1] for t in series)) for series in times]
 
 
 def installation_with_devices(sample, qxcli, folder, count):
@@ -109,14 +118,14 @@ def main():
                  (f"{args.devices} more device files", big, 1.5 if ide_goals else None, 2.0 if ide_goals else None)]
         if args.program == "Reflash":
             cases = cases[:1]
-        t_peer, cpu_peer = best_time([str(peer)], env, args.runs)
+        commands = [[str(peer)]] + [[str(ide), "--startup-time"] + ([] if args.program == "Reflash" else ["--install", str(install)])
+                                    for _, install, _, _ in cases]
+        (t_peer, cpu_peer), *program_times = best_times(commands, env, args.runs)
         print(f"minimal Qt Widgets program: {t_peer * 1000:.1f} ms to an idle main window "
               f"({cpu_peer * 1000:.1f} ms CPU for the whole run)")
         def verdict(ratio, goal):
             return "" if goal is None else f" (goal: at most {goal:g}: {'met' if ratio <= goal else 'MISSED'})"
-        for label, install, goal, cpu_goal in cases:
-            command = [str(ide), "--startup-time"] + ([] if args.program == "Reflash" else ["--install", str(install)])
-            t_ide, cpu_ide = best_time(command, env, args.runs)
+        for (label, install, goal, cpu_goal), (t_ide, cpu_ide) in zip(cases, program_times):
             ratio, cpu_ratio = t_ide / t_peer, cpu_ide / cpu_peer
             print(f"{args.program}, {label}: {t_ide * 1000:.1f} ms, ratio to the minimal program {ratio:.2f}"
                   f"{verdict(ratio, goal)}; CPU {cpu_ide * 1000:.1f} ms, ratio {cpu_ratio:.2f}{verdict(cpu_ratio, cpu_goal)}")

@@ -1,9 +1,11 @@
 #include "common/ui/program_start.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTimer>
 #include <cstdio>
 #include <future>
+#include <memory>
 #include <system_error>
 
 #include "common/platform/dynamic_library.h"
@@ -32,6 +34,23 @@ void StartFontConfigurationLoad() {
         // No thread to spare: Qt reads the configuration itself when it first needs it.
     }
 }
+
+FontDatabaseLoad::FontDatabaseLoad() {
+    if (!QGuiApplication::instance()) return;  // the database is read through the platform's integration
+    std::future<void>& load = FontConfigurationLoad();
+    // The configuration is read first: the database is filled from it.
+    auto configuration = std::make_shared<std::future<void>>(std::move(load));
+    try {
+        load = std::async(std::launch::async, [configuration] {
+            if (configuration->valid()) configuration->get();
+            (void)QFontDatabase::families();  // the font database is thread-safe
+        });
+    } catch (const std::system_error&) {
+        load = std::move(*configuration);  // no thread to spare: the first text measurement fills it
+    }
+}
+
+FontDatabaseLoad::~FontDatabaseLoad() { WaitForFontConfiguration(); }
 
 void WaitForFontConfiguration() {
     std::future<void>& load = FontConfigurationLoad();

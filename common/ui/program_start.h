@@ -1,5 +1,5 @@
-// Start-up pieces every desktop program shares: the font configuration read on a second
-// thread, the CJK font for a Chinese interface, the start-up time report of the benchmarks
+// Start-up pieces every desktop program shares: the font configuration and database read on a
+// second thread, the CJK font for a Chinese interface, the start-up time report of the benchmarks
 // (--startup-time) and the screenshot of the scripts (--screenshot).
 #pragma once
 
@@ -15,6 +15,17 @@ namespace qx {
 // that it overlaps the making of the windows. Call first thing in main; nothing happens where
 // the font library is not there.
 void StartFontConfigurationLoad();
+// Made right after the application object: Qt's font database (the fonts of that configuration,
+// the rest of the first text measurement) is then filled on the same second thread, after the
+// configuration, while the windows are made. Waits for the thread when destroyed, so that it is
+// done before the application object goes.
+class FontDatabaseLoad {
+public:
+    FontDatabaseLoad();
+    ~FontDatabaseLoad();
+    FontDatabaseLoad(const FontDatabaseLoad&) = delete;
+    FontDatabaseLoad& operator=(const FontDatabaseLoad&) = delete;
+};
 // Waits until that reading is done; returns at once when none was started. Call before the
 // first text is measured or drawn: reading it twice at the same time would only cost more.
 void WaitForFontConfiguration();

@@ -1,5 +1,6 @@
 // The programs' start-up pieces on the offscreen platform: the font configuration read on a
-// second thread serves the text the window then measures and draws.
+// second thread, and Qt's font database filled there, serve the text the window then measures
+// and draws.
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
@@ -17,8 +18,14 @@ private slots:
         WaitForFontConfiguration();  // nothing started: returns at once
         StartFontConfigurationLoad();
         StartFontConfigurationLoad();  // already loading: the same load
-        WaitForFontConfiguration();
-        WaitForFontConfiguration();  // done: returns at once
+        {
+            // The database follows the configuration on the same thread; the window's first
+            // measurement waits for both, and the guard's end waits for whatever is left.
+            FontDatabaseLoad database;
+            WaitForFontConfiguration();
+            WaitForFontConfiguration();  // done: returns at once
+            FontDatabaseLoad again;  // nothing left to read: a second one finds it done
+        }
         QVERIFY(!QFontDatabase::families().isEmpty());
         QLabel plain(QStringLiteral("Project View"));
         QVERIFY(plain.sizeHint().width() > plain.fontMetrics().horizontalAdvance(QStringLiteral("Project")));

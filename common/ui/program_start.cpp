@@ -35,15 +35,16 @@ void StartFontConfigurationLoad() {
     }
 }
 
-FontDatabaseLoad::FontDatabaseLoad() {
+FontDatabaseLoad::FontDatabaseLoad(std::function<void()> then) {
     if (!QGuiApplication::instance()) return;  // the database is read through the platform's integration
     std::future<void>& load = FontConfigurationLoad();
     // The configuration is read first: the database is filled from it.
     auto configuration = std::make_shared<std::future<void>>(std::move(load));
     try {
-        load = std::async(std::launch::async, [configuration] {
+        load = std::async(std::launch::async, [configuration, then = std::move(then)] {
             if (configuration->valid()) configuration->get();
             (void)QFontDatabase::families();  // the font database is thread-safe
+            if (then) then();
         });
     } catch (const std::system_error&) {
         load = std::move(*configuration);  // no thread to spare: the first text measurement fills it

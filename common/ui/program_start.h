@@ -19,9 +19,11 @@ void StartFontConfigurationLoad();
 // the rest of the first text measurement) is then filled on the same second thread, after the
 // configuration, while the windows are made. Waits for the thread when destroyed, so that it is
 // done before the application object goes.
+// `then`, when given, runs on that thread afterwards: more start-up work that is safe off the
+// GUI thread.
 class FontDatabaseLoad {
 public:
-    FontDatabaseLoad();
+    explicit FontDatabaseLoad(std::function<void()> then = {});
     ~FontDatabaseLoad();
     FontDatabaseLoad(const FontDatabaseLoad&) = delete;
     FontDatabaseLoad& operator=(const FontDatabaseLoad&) = delete;

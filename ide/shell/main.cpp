@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
     clock.start();
     qx::StartFontConfigurationLoad();  // the window waits for it before its first text
     QApplication app(argc, argv);
-    qx::FontDatabaseLoad fontDatabase;  // goes on on the font thread while the window is made
+    qx::FontDatabaseLoad fontDatabase(qx::PrepareStylePictureReading);  // on the font thread while the window is made
     qx::UseShellStyle();
     QApplication::setApplicationName(QStringLiteral("IDE"));
     QApplication::setApplicationDisplayName(QStringLiteral("IDE"));

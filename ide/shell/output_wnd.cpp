@@ -4,17 +4,33 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QVBoxLayout>
 
 #include "common/text/text.h"
 #include "ide/shell/core/find_in_files.h"
 
 namespace qx {
-COutputWnd::COutputWnd(QWidget* parent) : QTabWidget(parent), build_(MakeList()), find_(MakeList()) {
+COutputWnd::COutputWnd(QWidget* parent) : QTabWidget(parent), build_(MakeList()), findPage_(new QWidget(this)) {
     setObjectName(QStringLiteral("outputWnd"));
     setTabPosition(QTabWidget::South);
     setDocumentMode(true);
     addTab(build_, T("ide.300"));
-    addTab(find_, T("ide.301"));
+    // The Find list is made when its tab is first shown or written to.
+    auto* layout = new QVBoxLayout(findPage_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    addTab(findPage_, T("ide.301"));
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        if (widget(index) == findPage_) FindList();
+    });
+}
+
+QListWidget* COutputWnd::FindList() {
+    if (!find_) {
+        find_ = MakeList();
+        findPage_->layout()->addWidget(find_);
+        find_->show();  // at once, where its page shows already
+    }
+    return find_;
 }
 
 QListWidget* COutputWnd::MakeList() {
@@ -42,7 +58,7 @@ QListWidget* COutputWnd::MakeList() {
     return list;
 }
 
-QListWidget* COutputWnd::list(OutputList which) const { return which == OutputList::Find ? find_ : build_; }
+QListWidget* COutputWnd::list(OutputList which) { return which == OutputList::Find ? FindList() : build_; }
 
 void COutputWnd::AddLine(OutputList which, const QString& line) {
     QListWidget* l = list(which);
@@ -52,6 +68,6 @@ void COutputWnd::AddLine(OutputList which, const QString& line) {
 
 void COutputWnd::Clear(OutputList which) { list(which)->clear(); }
 
-void COutputWnd::ShowList(OutputList which) { setCurrentWidget(list(which)); }
+void COutputWnd::ShowList(OutputList which) { setCurrentWidget(which == OutputList::Find ? findPage_ : build_); }
 
 }  // namespace qx

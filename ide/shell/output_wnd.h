@@ -15,7 +15,7 @@ class COutputWnd : public QTabWidget {
 public:
     explicit COutputWnd(QWidget* parent = nullptr);
 
-    QListWidget* list(OutputList which) const;
+    QListWidget* list(OutputList which);
     void AddLine(OutputList which, const QString& line);
     void Clear(OutputList which);
     void ShowList(OutputList which);
@@ -26,8 +26,10 @@ signals:
 
 private:
     QListWidget* MakeList();
+    QListWidget* FindList();
     QListWidget* build_;
-    QListWidget* find_;
+    QWidget* findPage_;  // holds the Find list once made
+    QListWidget* find_ = nullptr;
 };
 
 }  // namespace qx

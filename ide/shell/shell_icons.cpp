@@ -315,9 +315,11 @@ QIcon ShellIcon(std::string_view name) {
     static std::map<std::string, QIcon, std::less<>> cache;
     if (auto it = cache.find(name); it != cache.end()) return it->second;
     auto make = IconMaker(name);
-    QIcon icon = make ? QIcon(new LazyIconEngine(std::move(make))) : QIcon();
+    QIcon icon = make ? LazyIcon(std::move(make)) : QIcon();
     cache.emplace(std::string(name), icon);
     return icon;
 }
+
+QIcon LazyIcon(std::function<QIcon()> make) { return QIcon(new LazyIconEngine(std::move(make))); }
 
 }  // namespace qx

@@ -3,10 +3,13 @@
 #pragma once
 
 #include <QIcon>
+#include <functional>
 #include <string_view>
 
 namespace qx {
 
 QIcon ShellIcon(std::string_view name);
+// An icon that `make` makes the first time it is drawn or measured.
+QIcon LazyIcon(std::function<QIcon()> make);
 
 }  // namespace qx

@@ -1,6 +1,8 @@
 #include "ide/shell/shell_style.h"
+#include "ide/shell/shell_icons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QPixmap>
 #include <QStyleOption>
@@ -8,19 +10,23 @@
 namespace qx {
 namespace {
 
-// The extension buttons of the menu bar and tool bars: the common style's pictures, left to right.
+// The extension buttons of the menu bar and tool bars: the common style's pictures, left to right,
+// read when first drawn (a bar shows its button only when it overflows).
 QIcon ExtensionIcon(QStyle::StandardPixmap icon) {
     const bool horizontal = icon == QStyle::SP_ToolBarHorizontalExtensionButton;
     const QString stem = QStringLiteral(":/qt-project.org/styles/commonstyle/images/toolbar-ext-") +
                          (horizontal ? QStringLiteral("h-") : QStringLiteral("v-"));
     static constexpr int kSides[2][3] = {{5, 10, 20}, {8, 16, 32}};
-    QIcon result;
+    QStringList files;
     for (int side : kSides[horizontal ? 1 : 0]) {
-        QImage image = ReadStylePicture(stem + QStringLiteral("%1.png").arg(side));
-        if (image.isNull()) return {};
-        result.addPixmap(QPixmap::fromImage(image));
+        files << stem + QStringLiteral("%1.png").arg(side);
+        if (!QFile::exists(files.back())) return {};
     }
-    return result;
+    return LazyIcon([files] {
+        QIcon result;
+        for (const QString& file : files) result.addPixmap(QPixmap::fromImage(ReadStylePicture(file)));
+        return result;
+    });
 }
 
 }  // namespace
@@ -57,6 +63,10 @@ QImage ReadStylePicture(const QString& file) {
     QImageReader reader(file, "png");
     reader.setAutoDetectImageFormat(false);
     return reader.read();
+}
+
+void PrepareStylePictureReading() {
+    (void)ReadStylePicture(QStringLiteral(":/qt-project.org/styles/commonstyle/images/dirclosed-16.png"));
 }
 
 }  // namespace qx

@@ -26,5 +26,8 @@ QString ShellStyleName();
 // One of the style's own PNG pictures, read as PNG: an image reader left to guess the format
 // first offers the file to every image-format plugin, which loads them all.
 QImage ReadStylePicture(const QString& file);
+// Reads one of those pictures and drops it: the first read of a process lists the image-format
+// plugins (their files are opened), which this does ahead of the window. Safe on any thread.
+void PrepareStylePictureReading();
 
 }  // namespace qx

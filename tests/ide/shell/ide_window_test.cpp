@@ -188,6 +188,32 @@ private slots:
         QCOMPARE(grid->topLevelItemCount(), 0);
     }
 
+    // The output pane's Find list is made when its tab first shows or a line is written to it;
+    // lines written before it shows are there when it does.
+    void findListMadeWhenShownOrWritten() {
+        Ide ide(sample_);
+        QVERIFY(ide.frame);
+        COutputWnd* output = ide.frame->output();
+        QCOMPARE(output->findChildren<QListWidget*>().size(), 1);  // the Build list only
+        output->setCurrentIndex(1);
+        QCOMPARE(output->findChildren<QListWidget*>().size(), 2);
+        QListWidget* find = output->list(OutputList::Find);
+        QVERIFY(find->isVisible());
+        ide.frame->host().Output(OutputList::Find, "a.asm:1: found");
+        QCOMPARE(find->count(), 1);
+        output->ShowList(OutputList::Build);
+        QVERIFY(!find->isVisible());
+        output->ShowList(OutputList::Find);
+        QVERIFY(find->isVisible());
+        QCOMPARE(output->list(OutputList::Find), find);
+
+        Ide other(sample_);
+        other.frame->host().Output(OutputList::Find, "b.asm:2: found");  // written while hidden
+        QCOMPARE(other.frame->output()->list(OutputList::Find)->count(), 1);
+        other.frame->output()->ShowList(OutputList::Find);
+        QVERIFY(other.frame->output()->list(OutputList::Find)->isVisible());
+    }
+
     // The standard icons of menus, tool bars and the project tree show exactly the style's own
     // pictures at every size and in every mode, though each reads only the size asked for.
     void standardIconsShowTheStylePictures() {

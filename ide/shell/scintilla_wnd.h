@@ -84,7 +84,7 @@ private:
     void StyleSet(int style, unsigned rgb, bool bold = false, int back = -1);
 
     QAbstractScrollArea* widget_;
-    const EditorModule& module_;
+    EditorModule module_;  // a copy: the functions stay valid as long as the process runs
     LexerKind lexerKind_ = LexerKind::Other;
 };
 

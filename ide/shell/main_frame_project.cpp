@@ -11,6 +11,7 @@
 #include "ide/project/project_paths.h"
 #include "ide/shell/core/touch_notice.h"
 #include "ide/shell/file_view.h"
+#include "ide/shell/editor_module.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/touch_tasks.h"
@@ -82,6 +83,7 @@ void CMainFrame::RestoreOpenWindows() {
     for (std::size_t i = windows.size(); i-- > 0;) {
         std::error_code ec;
         if (fs::exists(windows[i].path, ec)) opened[i] = OpenEditor(windows[i].path);
+        if (!LoadEditorModule()) break;  // its message was shown once: the other windows would repeat it
     }
     int to = 0;
     for (CIDEView* v : opened) {

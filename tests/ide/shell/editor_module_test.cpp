@@ -103,6 +103,25 @@ private slots:
         SetEditorModuleFoldersForTest({});
         QVERIFY(frame.OpenEditor(source));
     }
+
+    // A project whose stored editor windows cannot be restored says so once, not per window.
+    void aProjectsWindowsWithoutTheModuleGiveOneMessage() {
+        fs::path dir = home() / "Blink14";
+        std::error_code ec;
+        fs::copy(fs::path(QX_SAMPLE_DIR) / "samples" / "Blink14", dir, fs::copy_options::recursive, ec);
+        test::IdeInstance ide(QX_SAMPLE_DIR);
+        QVERIFY(ide.frame);
+        CMainFrame& frame = *ide.frame;
+        QVERIFY(frame.OpenProjectFile(dir / "Blink14.prj"));
+        QVERIFY(frame.OpenEditor(dir / "main.asm"));
+        QVERIFY(frame.OpenEditor(dir / "delay.asm"));
+        QVERIFY(frame.CloseProject());
+        SetEditorModuleFoldersForTest({home() / "empty"});
+        frame.host().shown.clear();
+        QVERIFY(frame.OpenProjectFile(dir / "Blink14.prj"));
+        QVERIFY(frame.Views().empty());
+        QCOMPARE(frame.host().shown.size(), std::size_t{1});
+    }
 };
 
 QTEST_MAIN(EditorModuleTest)

@@ -30,7 +30,8 @@ bool CMainFrame::CloseProject() {
     if (!project_->IsOpen()) return true;
     std::vector<_LINEFLAG> keep = project_->Breakpoints();
     auto windows = project_->OpenWindows();
-    project_->OpenWindows() = OpenWindowRecords(windows);
+    // Without the editing component no stored window could open: the list stays for a later run.
+    if (LoadEditorModule()) project_->OpenWindows() = OpenWindowRecords(windows);
     for (CIDEView* v : Views())
         if (!v->doc().path.empty()) ReturnBreakpoints(v);
     if (!project_->SaveAndClose(ModifiedDocuments())) {

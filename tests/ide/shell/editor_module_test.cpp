@@ -104,7 +104,8 @@ private slots:
         QVERIFY(frame.OpenEditor(source));
     }
 
-    // A project whose stored editor windows cannot be restored says so once, not per window.
+    // A project whose stored editor windows cannot be restored says so once, not per window,
+    // and keeps them.
     void aProjectsWindowsWithoutTheModuleGiveOneMessage() {
         fs::path dir = home() / "Blink14";
         std::error_code ec;
@@ -121,6 +122,11 @@ private slots:
         QVERIFY(frame.OpenProjectFile(dir / "Blink14.prj"));
         QVERIFY(frame.Views().empty());
         QCOMPARE(frame.host().shown.size(), std::size_t{1});
+        // Closing keeps the windows it could not open; the next run with the module has them.
+        QVERIFY(frame.CloseProject());
+        SetEditorModuleFoldersForTest({});
+        QVERIFY(frame.OpenProjectFile(dir / "Blink14.prj"));
+        QCOMPARE(frame.Views().size(), std::size_t{2});
     }
 };
 

@@ -1,7 +1,7 @@
 # The Debian package qx-tools (`cmake --build build --target package` -> build/qx-tools_*.deb).
 #
 # Layout under the prefix (/usr in the package):
-#   lib/qx-tools/              IDE, Translator, Reflash, qxcli, qx-devsim
+#   lib/qx-tools/              IDE, Translator, Reflash, qxcli, qx-devsim, qx_editor.so
 #   bin/                       qx-ide, qx-translator, qx-reflash, qxcli, qx-devsim (links)
 #   share/qx-tools/            the installation: Bin/, Device/, Pats/, Version.TXT, mcu.packet, samples/
 #   share/applications, share/icons/hicolor, share/mime/packages, share/man/man1
@@ -10,6 +10,7 @@
 # packaged Bin/QXTOOLS.INI says [Install] Shared=1, so nothing is ever written below the prefix:
 # the files the programs keep beside the installation go to the user's XDG folders.
 
+set(QX_PKG_PREFIX /usr)
 set(QX_PKG_PROGRAMS lib/qx-tools)
 set(QX_PKG_DATA share/qx-tools)
 set(QX_PKG_STAGE ${CMAKE_BINARY_DIR}/package-stage)
@@ -22,6 +23,9 @@ foreach(program qxcli qx-devsim)
 endforeach()
 if(QX_GUI)
     install(TARGETS IDE Translator Reflash RUNTIME DESTINATION ${QX_PKG_PROGRAMS})
+    # The IDE's editing component module goes beside it; the IDE also knows this folder.
+    install(TARGETS qx_editor LIBRARY DESTINATION ${QX_PKG_PROGRAMS})
+    target_compile_definitions(qx_shell_ui PRIVATE QX_EDITOR_INSTALLED_DIR="${QX_PKG_PREFIX}/${QX_PKG_PROGRAMS}")
     list(APPEND qx_pkg_links qx-ide:IDE qx-translator:Translator qx-reflash:Reflash)
 endif()
 file(MAKE_DIRECTORY ${QX_PKG_STAGE}/bin ${QX_PKG_STAGE}/Bin)
@@ -123,7 +127,7 @@ set(CPACK_PACKAGE_DESCRIPTION "IDE (projects, editor, builds, in-circuit debuggi
 Translator (burn files for the standalone writer), Reflash (firmware upgrades), the
 command-line tool qxcli, the simulated hardware qx-devsim, the family tool chain and sample
 projects.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGING_INSTALL_PREFIX ${QX_PKG_PREFIX})
 set(CPACK_STRIP_FILES TRUE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)

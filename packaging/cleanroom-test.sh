@@ -80,6 +80,7 @@ touch "$ROOT/tmp/qx-installed"
 
 step "installed files"
 for f in /usr/bin/qxcli /usr/bin/qx-devsim /usr/bin/qx-ide /usr/bin/qx-translator /usr/bin/qx-reflash \
+         /usr/lib/qx-tools/qx_editor.so \
          /usr/share/qx-tools/mcu.packet /usr/share/qx-tools/Bin/CHIP.SYS /usr/share/qx-tools/Bin/Upgrade.exe \
          /usr/share/applications/qx-ide.desktop /usr/share/icons/hicolor/48x48/apps/qx-ide.png \
          /usr/share/icons/hicolor/scalable/apps/qx-translator.svg /usr/share/man/man1/qxcli.1.gz \
@@ -114,6 +115,12 @@ for program in qx-ide qx-translator qx-reflash; do
     echo "$out" | grep -q '^startup-ms' || { echo "$out"; fail "$program did not reach its idle window"; }
     echo "  $out"
 done
+
+step "qx-ide opens a source in its editor (user qxuser)"
+# The editing component is a module the IDE loads for the first editor view; without it the
+# IDE would stop at its message box and never report an idle window.
+out=$(as_user timeout 60 qx-ide --startup-time "$WORK/Blink14/main.asm" 2>&1) || { echo "$out"; fail "qx-ide did not open a source"; }
+echo "$out" | grep -q '^startup-ms' || { echo "$out"; fail "qx-ide did not open a source"; }
 
 step "nothing written into the installation"
 in_root dpkg --verify qx-tools || fail "installed files changed"

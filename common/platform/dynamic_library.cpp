@@ -10,6 +10,11 @@ void* OpenLibrary(std::initializer_list<const char*> names) {
     return nullptr;
 }
 
+std::string LastLibraryError() {
+    const char* error = ::dlerror();
+    return error ? error : "";
+}
+
 void* LibrarySymbol(void* library, const char* symbol) { return library ? ::dlsym(library, symbol) : nullptr; }
 
 }  // namespace qx

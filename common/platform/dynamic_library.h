@@ -4,12 +4,16 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
 
 namespace qx {
 
 // The first of `names` that loads (all its symbols bound now, none shared with others), kept
 // loaded for the rest of the run; null when none does.
 void* OpenLibrary(std::initializer_list<const char*> names);
+
+// Why the last OpenLibrary or LibrarySymbol failed, in the system loader's words ("" if unknown).
+std::string LastLibraryError();
 
 // The address of `symbol` in `library`; null when it has none.
 void* LibrarySymbol(void* library, const char* symbol);

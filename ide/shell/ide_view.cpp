@@ -15,33 +15,41 @@ bool IsBrace(char c) { return c && std::string_view("[](){}").find(c) != std::st
 
 }  // namespace
 
-CIDEView::CIDEView(QWidget* parent) : QWidget(parent), wnd_(new CScintillaWnd(this)) {
+CIDEView* CIDEView::Make(QWidget* parent, std::string* error) {
+    if (!LoadEditorModule(error)) return nullptr;
+    return new CIDEView(parent);
+}
+
+CIDEView::CIDEView(QWidget* parent) : QWidget(parent) {
+    std::string error;
+    wnd_ = CScintillaWnd::Create(this, &error);
+    if (!wnd_) qFatal("%s", error.c_str());  // callers check the module first (Make)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(wnd_);
-    setFocusProxy(wnd_);
-    wnd_->installEventFilter(this);
-    wnd_->viewport()->installEventFilter(this);
-    connect(wnd_, &QsciScintillaBase::SCN_CHARADDED, this, &CIDEView::OnCharAdded);
-    connect(wnd_, &QsciScintillaBase::SCN_UPDATEUI, this, [this](int) { OnUpdateUi(); });
-    connect(wnd_, &QsciScintillaBase::SCN_SAVEPOINTREACHED, this, [this] {
+    layout->addWidget(wnd_->widget());
+    setFocusProxy(wnd_->widget());
+    wnd_->widget()->installEventFilter(this);
+    wnd_->widget()->viewport()->installEventFilter(this);
+    connect(wnd_, &CScintillaWnd::SCN_CHARADDED, this, &CIDEView::OnCharAdded);
+    connect(wnd_, &CScintillaWnd::SCN_UPDATEUI, this, [this](int) { OnUpdateUi(); });
+    connect(wnd_, &CScintillaWnd::SCN_SAVEPOINTREACHED, this, [this] {
         doc_.modified = false;
         emit modifiedChanged(false);
     });
-    connect(wnd_, &QsciScintillaBase::SCN_SAVEPOINTLEFT, this, [this] {
+    connect(wnd_, &CScintillaWnd::SCN_SAVEPOINTLEFT, this, [this] {
         doc_.modified = true;
         emit modifiedChanged(true);
     });
-    connect(wnd_, &QsciScintillaBase::SCN_ZOOM, this, [this] { wnd_->UpdateLineNumberMargin(); });
-    connect(wnd_, &QsciScintillaBase::SCN_MARGINCLICK, this, [this](int pos, int, int margin) {
+    connect(wnd_, &CScintillaWnd::SCN_ZOOM, this, [this] { wnd_->UpdateLineNumberMargin(); });
+    connect(wnd_, &CScintillaWnd::SCN_MARGINCLICK, this, [this](int pos, int, int margin) {
         int line = static_cast<int>(wnd_->Send(S::SCI_LINEFROMPOSITION, pos));
         if (margin == 2 && (wnd_->Send(S::SCI_GETFOLDLEVEL, line) & S::SC_FOLDLEVELHEADERFLAG))
             wnd_->Send(S::SCI_TOGGLEFOLD, line);
         if (margin == 1) emit breakpointClicked(line);  // the debug session decides
     });
     wnd_->Send(S::SCI_SETMOUSEDWELLTIME, kHoverDwellMs);
-    connect(wnd_, &QsciScintillaBase::SCN_DWELLSTART, this, [this](int position, int, int) { OnDwellStart(position); });
-    connect(wnd_, &QsciScintillaBase::SCN_DWELLEND, this, [this](int, int, int) { HideHoverTip(); });
+    connect(wnd_, &CScintillaWnd::SCN_DWELLSTART, this, [this](int position, int, int) { OnDwellStart(position); });
+    connect(wnd_, &CScintillaWnd::SCN_DWELLEND, this, [this](int, int, int) { HideHoverTip(); });
     timer_.setInterval(500);
     connect(&timer_, &QTimer::timeout, this, [this] { emit fileTick(this); });
     timer_.start();
@@ -77,7 +85,7 @@ bool CIDEView::OpenFile(const std::filesystem::path& path) {
     wnd_->ApplyLexer(LexerForPath(path.string()));
     RecordFileTime();
     doc_.modified = false;
-    wnd_->setFocus();
+    wnd_->widget()->setFocus();
     return true;
 }
 
@@ -147,7 +155,7 @@ void CIDEView::ApplyAutoClose(int ch) {
     AutoClose action = DecideAutoClose(static_cast<char>(ch), wnd_->CharAt(pos - 2), wnd_->CharAt(pos));
     if (action.kind == AutoClose::Insert) {
         char text[2] = {action.ch, 0};
-        wnd_->SendScintilla(S::SCI_INSERTTEXT, static_cast<uintptr_t>(pos), text);
+        wnd_->SendString(S::SCI_INSERTTEXT, static_cast<unsigned long>(pos), text);
     } else if (action.kind == AutoClose::RemoveNext) {
         wnd_->Send(S::SCI_DELETERANGE, pos, 1);
     }
@@ -223,7 +231,7 @@ void CIDEView::OnDwellStart(int position) {
     hoverWord_ = word;
     std::string title = Text("shell.hover_title");
     std::string tip = title + "\n" + value;
-    wnd_->SendScintilla(S::SCI_CALLTIPSHOW, static_cast<uintptr_t>(position), tip.c_str());
+    wnd_->SendString(S::SCI_CALLTIPSHOW, static_cast<unsigned long>(position), tip.c_str());
     wnd_->Send(S::SCI_CALLTIPSETHLT, 0, static_cast<long>(title.size()));
 }
 
@@ -257,7 +265,7 @@ void CIDEView::LineComment(CommentMode mode) {
         if (!edit.changed) continue;
         long at = wnd_->Send(S::SCI_POSITIONFROMLINE, line) + edit.column;
         if (edit.inserted > 0)
-            wnd_->SendScintilla(S::SCI_INSERTTEXT, static_cast<uintptr_t>(at), lexer.commentMarker);
+            wnd_->SendString(S::SCI_INSERTTEXT, static_cast<unsigned long>(at), lexer.commentMarker);
         else
             wnd_->Send(S::SCI_DELETERANGE, at, -edit.inserted);
         shift(anchor, at, edit.inserted);
@@ -274,8 +282,8 @@ void CIDEView::BlockComment() {
         return;
     }
     wnd_->Send(S::SCI_BEGINUNDOACTION);
-    wnd_->SendScintilla(S::SCI_INSERTTEXT, static_cast<uintptr_t>(end), " */");
-    wnd_->SendScintilla(S::SCI_INSERTTEXT, static_cast<uintptr_t>(start), "/* ");
+    wnd_->SendString(S::SCI_INSERTTEXT, static_cast<unsigned long>(end), " */");
+    wnd_->SendString(S::SCI_INSERTTEXT, static_cast<unsigned long>(start), "/* ");
     wnd_->Send(S::SCI_ENDUNDOACTION);
     wnd_->Send(S::SCI_SETSEL, start, end + 6);
 }
@@ -307,7 +315,7 @@ void CIDEView::GotoMatchingBrace(bool select) {
 }
 
 bool CIDEView::eventFilter(QObject* obj, QEvent* event) {
-    if (obj == wnd_ && event->type() == QEvent::ShortcutOverride) {
+    if (obj == wnd_->widget() && event->type() == QEvent::ShortcutOverride) {
         // Function keys belong to the menus (Find Next, Build, ...), not to the component.
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F12) {
@@ -315,7 +323,7 @@ bool CIDEView::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
     }
-    if (obj == wnd_ && event->type() == QEvent::KeyPress) {
+    if (obj == wnd_->widget() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         bool ctrl = key->modifiers() & Qt::ControlModifier;
         if (ctrl && (key->key() == Qt::Key_BracketRight || key->key() == Qt::Key_BraceRight)) {
@@ -328,13 +336,13 @@ bool CIDEView::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
     }
-    if (columnMode_ && obj == wnd_->viewport() &&
+    if (columnMode_ && obj == wnd_->widget()->viewport() &&
         (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseMove)) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         if (!(mouse->modifiers() & Qt::AltModifier)) {
             QMouseEvent alt(mouse->type(), mouse->position(), mouse->globalPosition(), mouse->button(),
                             mouse->buttons(), mouse->modifiers() | Qt::AltModifier);
-            QCoreApplication::sendEvent(wnd_->viewport(), &alt);
+            QCoreApplication::sendEvent(wnd_->widget()->viewport(), &alt);
             return true;
         }
     }

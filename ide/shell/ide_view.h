@@ -37,7 +37,10 @@ struct FindOptions {
 class CIDEView : public QWidget {
     Q_OBJECT
 public:
+    // The component module must have loaded (LoadEditorModule); Make checks that first.
     explicit CIDEView(QWidget* parent = nullptr);
+    // A new view, or null when the editing component is not available (`error` says why).
+    static CIDEView* Make(QWidget* parent, std::string* error);
 
     CScintillaWnd* wnd() const { return wnd_; }
     CIDEDoc& doc() { return doc_; }

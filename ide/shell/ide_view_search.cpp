@@ -102,7 +102,7 @@ void CIDEView::GotoLineMarked(int line, unsigned mask) {
     for (int m = 0; m < 4; ++m)
         if (mask & (1u << m)) wnd_->SetMarker(line, m);
     wnd_->GotoLine(line);
-    wnd_->setFocus();
+    wnd_->widget()->setFocus();
 }
 
 }  // namespace qx

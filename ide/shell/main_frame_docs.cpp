@@ -44,7 +44,12 @@ CIDEView* CMainFrame::OpenEditor(const fs::path& path) {
             return v;
         }
     }
-    auto* view = new CIDEView(tabs_);
+    std::string error;
+    auto* view = CIDEView::Make(tabs_, &error);
+    if (!view) {
+        host_.Error(error);
+        return nullptr;
+    }
     if (!view->OpenFile(full)) {
         host_.Error(TextF("shell.open_failed", full.string().c_str()));
         delete view;
@@ -80,9 +85,9 @@ void CMainFrame::WireView(CIDEView* view) {
     });
     connect(view, &CIDEView::fileTick, this, &CMainFrame::OnFileTick);
     connect(view, &CIDEView::breakpointClicked, this, [this, view](int line) { debug_->OnMarginClick(view, line); });
-    view->wnd()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view->wnd(), &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
-        ShowEditorMenu(view, view->wnd()->mapToGlobal(pos));
+    view->wnd()->widget()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view->wnd()->widget(), &QWidget::customContextMenuRequested, this, [this, view](const QPoint& pos) {
+        ShowEditorMenu(view, view->wnd()->widget()->mapToGlobal(pos));
     });
 }
 
@@ -163,7 +168,12 @@ bool CMainFrame::CloseView(CIDEView* view, bool ask) {
 }
 
 void CMainFrame::OnFileNew() {
-    auto* view = new CIDEView(tabs_);
+    std::string error;
+    auto* view = CIDEView::Make(tabs_, &error);
+    if (!view) {
+        host_.Error(error);
+        return;
+    }
     WireView(view);
     tabs_->setCurrentIndex(tabs_->addTab(view, view->title()));
     view->setFocus();

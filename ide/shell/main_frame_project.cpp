@@ -11,6 +11,7 @@
 #include "ide/project/project_paths.h"
 #include "ide/shell/core/touch_notice.h"
 #include "ide/shell/file_view.h"
+#include "ide/shell/editor_module.h"
 #include "ide/shell/main_frame.h"
 #include "ide/shell/shell_dialogs.h"
 #include "ide/shell/touch_tasks.h"
@@ -29,7 +30,8 @@ bool CMainFrame::CloseProject() {
     if (!project_->IsOpen()) return true;
     std::vector<_LINEFLAG> keep = project_->Breakpoints();
     auto windows = project_->OpenWindows();
-    project_->OpenWindows() = OpenWindowRecords(windows);
+    // Without the editing component no stored window could open: the list stays for a later run.
+    if (LoadEditorModule()) project_->OpenWindows() = OpenWindowRecords(windows);
     for (CIDEView* v : Views())
         if (!v->doc().path.empty()) ReturnBreakpoints(v);
     if (!project_->SaveAndClose(ModifiedDocuments())) {
@@ -82,6 +84,7 @@ void CMainFrame::RestoreOpenWindows() {
     for (std::size_t i = windows.size(); i-- > 0;) {
         std::error_code ec;
         if (fs::exists(windows[i].path, ec)) opened[i] = OpenEditor(windows[i].path);
+        if (!LoadEditorModule()) break;  // its message was shown once: the other windows would repeat it
     }
     int to = 0;
     for (CIDEView* v : opened) {

@@ -1,9 +1,14 @@
 #include "ide/shell/scintilla_wnd.h"
 
-#include <vector>
+#include <QAbstractScrollArea>
+#include <algorithm>
+
+#include "common/text/text.h"
 
 namespace qx {
 namespace {
+
+using S = QsciScintillaBase;
 
 constexpr unsigned kBackground = 0xCCE8CF;
 constexpr int kStyleDefault = 32;
@@ -33,159 +38,191 @@ constexpr StyleColour kAsmStyles[] = {
 
 }  // namespace
 
-CScintillaWnd::CScintillaWnd(QWidget* parent) : QsciScintillaBase(parent) {
-    setObjectName(QStringLiteral("Scintilla"));
-    SetupComponent();
+CScintillaWnd* CScintillaWnd::Create(QWidget* parent, std::string* error) {
+    std::string why;
+    const EditorModule* module = LoadEditorModule(&why);
+    if (!module) {
+        if (error) *error = why;
+        return nullptr;
+    }
+    QAbstractScrollArea* widget = module->create(parent);
+    widget->setObjectName(QStringLiteral("Scintilla"));
+    auto* wnd = new CScintillaWnd(widget, *module);
+    if (const char* missing = wnd->RelayNotifications()) {
+        if (error)
+            *error = TextF("shell.editor_unavailable",
+                           TextF("shell.editor_load_failed", kEditorModuleFile, missing + 1).c_str());
+        delete widget;  // and with it `wnd`
+        return nullptr;
+    }
+    wnd->SetupComponent();
+    return wnd;
+}
+
+CScintillaWnd::CScintillaWnd(QAbstractScrollArea* widget, const EditorModule& module)
+    : QObject(widget), widget_(widget), module_(module) {}
+
+const char* CScintillaWnd::RelayNotifications() {
+    // By name: the component's class lives in the module, so its signals have no address here.
+    static const char* const kSignals[] = {
+        SIGNAL(SCN_CHARADDED(int)), SIGNAL(SCN_UPDATEUI(int)), SIGNAL(SCN_SAVEPOINTREACHED()),
+        SIGNAL(SCN_SAVEPOINTLEFT()), SIGNAL(SCN_ZOOM()),       SIGNAL(SCN_MARGINCLICK(int, int, int)),
+        SIGNAL(SCN_DWELLSTART(int, int, int)), SIGNAL(SCN_DWELLEND(int, int, int))};
+    for (const char* signal : kSignals)
+        if (!connect(widget_, signal, this, signal)) return signal;
+    return nullptr;
 }
 
 void CScintillaWnd::StyleSet(int style, unsigned rgb, bool bold, int back) {
-    Send(SCI_STYLESETFORE, style, Bgr(rgb));
-    Send(SCI_STYLESETBACK, style, Bgr(back < 0 ? kBackground : static_cast<unsigned>(back)));
-    Send(SCI_STYLESETBOLD, style, bold ? 1 : 0);
+    Send(S::SCI_STYLESETFORE, style, Bgr(rgb));
+    Send(S::SCI_STYLESETBACK, style, Bgr(back < 0 ? kBackground : static_cast<unsigned>(back)));
+    Send(S::SCI_STYLESETBOLD, style, bold ? 1 : 0);
 }
 
 void CScintillaWnd::SetupComponent() {
-    Send(SCI_SETCODEPAGE, SC_CP_UTF8);
+    Send(S::SCI_SETCODEPAGE, S::SC_CP_UTF8);
     StyleSet(kStyleDefault, 0x000000);
-    SendScintilla(SCI_STYLESETFONT, static_cast<uintptr_t>(kStyleDefault), "Courier New");
-    Send(SCI_STYLESETSIZE, kStyleDefault, 10);
-    Send(SCI_STYLECLEARALL);
-    Send(SCI_SETINDENT, 4);
-    Send(SCI_SETTABWIDTH, 4);
+    SendString(S::SCI_STYLESETFONT, kStyleDefault, "Courier New");
+    Send(S::SCI_STYLESETSIZE, kStyleDefault, 10);
+    Send(S::SCI_STYLECLEARALL);
+    Send(S::SCI_SETINDENT, 4);
+    Send(S::SCI_SETTABWIDTH, 4);
     // Ctrl+letter, Ctrl+Shift+letter and Ctrl+Alt+letter belong to the menus.
     for (int c = 'A'; c <= 'Z'; ++c) {
-        Send(SCI_CLEARCMDKEY, c | (SCMOD_CTRL << 16));
-        Send(SCI_CLEARCMDKEY, c | ((SCMOD_CTRL | SCMOD_SHIFT) << 16));
-        Send(SCI_CLEARCMDKEY, c | ((SCMOD_CTRL | SCMOD_ALT) << 16));
+        Send(S::SCI_CLEARCMDKEY, c | (S::SCMOD_CTRL << 16));
+        Send(S::SCI_CLEARCMDKEY, c | ((S::SCMOD_CTRL | S::SCMOD_SHIFT) << 16));
+        Send(S::SCI_CLEARCMDKEY, c | ((S::SCMOD_CTRL | S::SCMOD_ALT) << 16));
     }
-    Send(SCI_SETCARETLINEVISIBLE, 1);
-    Send(SCI_SETCARETLINEBACK, Bgr(0xE8E8FF));
-    Send(SCI_SETSCROLLWIDTH, 1);
-    Send(SCI_SETSCROLLWIDTHTRACKING, 1);
+    Send(S::SCI_SETCARETLINEVISIBLE, 1);
+    Send(S::SCI_SETCARETLINEBACK, Bgr(0xE8E8FF));
+    Send(S::SCI_SETSCROLLWIDTH, 1);
+    Send(S::SCI_SETSCROLLWIDTHTRACKING, 1);
     for (int ind : {21, 22, 23, 24, 25, 26, 27, 28, 29, 31}) {
-        Send(SCI_INDICSETSTYLE, ind, INDIC_ROUNDBOX);
-        Send(SCI_INDICSETALPHA, ind, 100);
-        Send(SCI_INDICSETUNDER, ind, 1);
+        Send(S::SCI_INDICSETSTYLE, ind, S::INDIC_ROUNDBOX);
+        Send(S::SCI_INDICSETALPHA, ind, 100);
+        Send(S::SCI_INDICSETUNDER, ind, 1);
     }
-    Send(SCI_INDICSETFORE, kWordIndicator, Bgr(0x00FF00));
-    Send(SCI_SETMULTIPLESELECTION, 1);
-    Send(SCI_SETADDITIONALSELECTIONTYPING, 1);
-    Send(SCI_SETVIRTUALSPACEOPTIONS, SCVS_RECTANGULARSELECTION);
-    Send(SCI_SETMARGINTYPEN, 0, SC_MARGIN_NUMBER);
+    Send(S::SCI_INDICSETFORE, kWordIndicator, Bgr(0x00FF00));
+    Send(S::SCI_SETMULTIPLESELECTION, 1);
+    Send(S::SCI_SETADDITIONALSELECTIONTYPING, 1);
+    Send(S::SCI_SETVIRTUALSPACEOPTIONS, S::SCVS_RECTANGULARSELECTION);
+    Send(S::SCI_SETMARGINTYPEN, 0, S::SC_MARGIN_NUMBER);
     UpdateLineNumberMargin();
     DefineMarkers();
 }
 
 void CScintillaWnd::UpdateLineNumberMargin() {
-    long width = SendScintilla(SCI_TEXTWIDTH, static_cast<uintptr_t>(kStyleLineNumber), "9999");
-    Send(SCI_SETMARGINWIDTHN, 0, width + 20);
+    long width = SendString(S::SCI_TEXTWIDTH, kStyleLineNumber, "9999");
+    Send(S::SCI_SETMARGINWIDTHN, 0, width + 20);
 }
 
 void CScintillaWnd::DefineMarkers() {
-    Send(SCI_SETMARGINTYPEN, 1, SC_MARGIN_SYMBOL);
-    Send(SCI_SETMARGINMASKN, 1, 15);
-    Send(SCI_SETMARGINWIDTHN, 1, 20);
-    Send(SCI_SETMARGINSENSITIVEN, 1, 1);
+    Send(S::SCI_SETMARGINTYPEN, 1, S::SC_MARGIN_SYMBOL);
+    Send(S::SCI_SETMARGINMASKN, 1, 15);
+    Send(S::SCI_SETMARGINWIDTHN, 1, 20);
+    Send(S::SCI_SETMARGINSENSITIVEN, 1, 1);
     struct MarkerDef {
         int marker, symbol;
         unsigned back;
     };
-    constexpr MarkerDef defs[] = {{kMarkerBreakpoint, SC_MARK_CIRCLE, 0xFF0000},
-                                  {kMarkerDisabledBreakpoint, SC_MARK_CIRCLE, 0xFFFFFF},
-                                  {kMarkerCurrentLine, SC_MARK_SHORTARROW, 0xFFFF00},
-                                  {kMarkerPosition, SC_MARK_SHORTARROW, 0x0000FF}};
+    constexpr MarkerDef defs[] = {{kMarkerBreakpoint, S::SC_MARK_CIRCLE, 0xFF0000},
+                                  {kMarkerDisabledBreakpoint, S::SC_MARK_CIRCLE, 0xFFFFFF},
+                                  {kMarkerCurrentLine, S::SC_MARK_SHORTARROW, 0xFFFF00},
+                                  {kMarkerPosition, S::SC_MARK_SHORTARROW, 0x0000FF}};
     for (const auto& d : defs) {
-        Send(SCI_MARKERDEFINE, d.marker, d.symbol);
-        Send(SCI_MARKERSETBACK, d.marker, Bgr(d.back));
+        Send(S::SCI_MARKERDEFINE, d.marker, d.symbol);
+        Send(S::SCI_MARKERSETBACK, d.marker, Bgr(d.back));
     }
 }
 
 void CScintillaWnd::SetupFolding() {
-    SendScintilla(SCI_SETPROPERTY, "fold", "1");
-    SendScintilla(SCI_SETPROPERTY, "fold.compact", "0");
-    SendScintilla(SCI_SETPROPERTY, "fold.comment", "1");
-    SendScintilla(SCI_SETPROPERTY, "fold.preprocessor", "1");
-    Send(SCI_SETMARGINTYPEN, 2, SC_MARGIN_SYMBOL);
-    Send(SCI_SETMARGINMASKN, 2, SC_MASK_FOLDERS);
-    Send(SCI_SETMARGINWIDTHN, 2, 20);
-    Send(SCI_SETMARGINSENSITIVEN, 2, 1);
+    SetProperty("fold", "1");
+    SetProperty("fold.compact", "0");
+    SetProperty("fold.comment", "1");
+    SetProperty("fold.preprocessor", "1");
+    Send(S::SCI_SETMARGINTYPEN, 2, S::SC_MARGIN_SYMBOL);
+    Send(S::SCI_SETMARGINMASKN, 2, S::SC_MASK_FOLDERS);
+    Send(S::SCI_SETMARGINWIDTHN, 2, 20);
+    Send(S::SCI_SETMARGINSENSITIVEN, 2, 1);
     const std::pair<int, int> symbols[] = {
-        {SC_MARKNUM_FOLDEROPEN, SC_MARK_BOXMINUS},  {SC_MARKNUM_FOLDER, SC_MARK_BOXPLUS},
-        {SC_MARKNUM_FOLDERSUB, SC_MARK_VLINE},      {SC_MARKNUM_FOLDERTAIL, SC_MARK_LCORNER},
-        {SC_MARKNUM_FOLDEREND, SC_MARK_BOXPLUSCONNECTED}, {SC_MARKNUM_FOLDEROPENMID, SC_MARK_BOXMINUSCONNECTED},
-        {SC_MARKNUM_FOLDERMIDTAIL, SC_MARK_TCORNER}};
+        {S::SC_MARKNUM_FOLDEROPEN, S::SC_MARK_BOXMINUS},  {S::SC_MARKNUM_FOLDER, S::SC_MARK_BOXPLUS},
+        {S::SC_MARKNUM_FOLDERSUB, S::SC_MARK_VLINE},      {S::SC_MARKNUM_FOLDERTAIL, S::SC_MARK_LCORNER},
+        {S::SC_MARKNUM_FOLDEREND, S::SC_MARK_BOXPLUSCONNECTED}, {S::SC_MARKNUM_FOLDEROPENMID, S::SC_MARK_BOXMINUSCONNECTED},
+        {S::SC_MARKNUM_FOLDERMIDTAIL, S::SC_MARK_TCORNER}};
     for (auto [marker, symbol] : symbols) {
-        Send(SCI_MARKERDEFINE, marker, symbol);
-        Send(SCI_MARKERSETFORE, marker, Bgr(0xFFFFFF));
-        Send(SCI_MARKERSETBACK, marker, Bgr(0x808080));
-        Send(SCI_MARKERSETBACKSELECTED, marker, Bgr(0xFF0000));
+        Send(S::SCI_MARKERDEFINE, marker, symbol);
+        Send(S::SCI_MARKERSETFORE, marker, Bgr(0xFFFFFF));
+        Send(S::SCI_MARKERSETBACK, marker, Bgr(0x808080));
+        Send(S::SCI_MARKERSETBACKSELECTED, marker, Bgr(0xFF0000));
     }
-    Send(SCI_SETFOLDMARGINCOLOUR, 1, Bgr(0xFFFFFF));
-    Send(SCI_SETFOLDMARGINHICOLOUR, 1, Bgr(0xE9E9E9));
-    Send(SCI_SETFOLDFLAGS, SC_FOLDFLAG_LINEAFTER_CONTRACTED);
-    Send(SCI_MARKERENABLEHIGHLIGHT, 1);
-    Send(SCI_SETINDENTATIONGUIDES, SC_IV_LOOKBOTH);
+    Send(S::SCI_SETFOLDMARGINCOLOUR, 1, Bgr(0xFFFFFF));
+    Send(S::SCI_SETFOLDMARGINHICOLOUR, 1, Bgr(0xE9E9E9));
+    Send(S::SCI_SETFOLDFLAGS, S::SC_FOLDFLAG_LINEAFTER_CONTRACTED);
+    Send(S::SCI_MARKERENABLEHIGHLIGHT, 1);
+    Send(S::SCI_SETINDENTATIONGUIDES, S::SC_IV_LOOKBOTH);
 }
 
 void CScintillaWnd::ApplyLexer(const LexerChoice& lexer) {
     lexerKind_ = lexer.kind;
     // Files of other types get the plain-text lexer.
-    Send(SCI_SETLEXER, lexer.kind == LexerKind::Other ? SCLEX_NULL : lexer.lexerId);
-    SendScintilla(SCI_SETKEYWORDS, static_cast<uintptr_t>(0), lexer.keywords0);
-    SendScintilla(SCI_SETKEYWORDS, static_cast<uintptr_t>(1), lexer.keywords1);
-    Send(SCI_STYLECLEARALL);
+    Send(S::SCI_SETLEXER, lexer.kind == LexerKind::Other ? S::SCLEX_NULL : lexer.lexerId);
+    SendString(S::SCI_SETKEYWORDS, 0, lexer.keywords0);
+    SendString(S::SCI_SETKEYWORDS, 1, lexer.keywords1);
+    Send(S::SCI_STYLECLEARALL);
     if (lexer.kind == LexerKind::Cpp) {
         for (const auto& s : kCppStyles) StyleSet(s.style, s.rgb, s.bold);
         StyleSet(14, 0x000000, false, 0xFFFFFF);
         SetupFolding();
     } else if (lexer.kind == LexerKind::Asm) {
         for (const auto& s : kAsmStyles) StyleSet(s.style, s.rgb, s.bold);
-        Send(SCI_SETMARGINWIDTHN, 2, 0);
+        Send(S::SCI_SETMARGINWIDTHN, 2, 0);
     } else {
-        Send(SCI_SETMARGINWIDTHN, 2, 0);
+        Send(S::SCI_SETMARGINWIDTHN, 2, 0);
     }
-    Send(SCI_COLOURISE, 0, -1);
+    Send(S::SCI_COLOURISE, 0, -1);
 }
 
 std::string CScintillaWnd::Text() const {
-    long len = Send(SCI_GETLENGTH);
+    long len = Send(S::SCI_GETLENGTH);
     return TextRange(0, len);
 }
 
 void CScintillaWnd::SetText(const std::string& text) {
-    Send(SCI_CLEARALL);
-    SendScintilla(SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), const_cast<char*>(text.data()));
+    Send(S::SCI_CLEARALL);
+    SendString(S::SCI_APPENDTEXT, static_cast<unsigned long>(text.size()), text.data());
 }
 
 std::string CScintillaWnd::TextRange(long start, long end) const {
+    start = std::max(start, 0L);
+    end = std::min(end, Send(S::SCI_GETLENGTH));
     if (end <= start) return {};
-    std::vector<char> buf(static_cast<std::size_t>(end - start) + 1, '\0');
-    SendScintilla(SCI_GETTEXTRANGE, start, end, buf.data());
-    return std::string(buf.data(), static_cast<std::size_t>(end - start));
+    // The component's own bytes, made contiguous by the message; copied at once.
+    const auto* bytes = reinterpret_cast<const char*>(Send(S::SCI_GETRANGEPOINTER, start, end - start));
+    return bytes ? std::string(bytes, static_cast<std::size_t>(end - start)) : std::string();
 }
 
 std::string CScintillaWnd::LineText(int line) const {
-    return TextRange(Send(SCI_POSITIONFROMLINE, line), Send(SCI_GETLINEENDPOSITION, line));
+    return TextRange(Send(S::SCI_POSITIONFROMLINE, line), Send(S::SCI_GETLINEENDPOSITION, line));
 }
 
 char CScintillaWnd::CharAt(long pos) const {
-    if (pos < 0 || pos >= Send(SCI_GETLENGTH)) return 0;
-    return static_cast<char>(Send(SCI_GETCHARAT, pos));
+    if (pos < 0 || pos >= Send(S::SCI_GETLENGTH)) return 0;
+    return static_cast<char>(Send(S::SCI_GETCHARAT, pos));
 }
 
 std::string CScintillaWnd::WordAt(long pos) const {
-    long start = Send(SCI_WORDSTARTPOSITION, pos, 1);
-    long end = Send(SCI_WORDENDPOSITION, pos, 1);
+    long start = Send(S::SCI_WORDSTARTPOSITION, pos, 1);
+    long end = Send(S::SCI_WORDENDPOSITION, pos, 1);
     return TextRange(start, end);
 }
 
 std::string CScintillaWnd::SelectedText() const {
-    return TextRange(Send(SCI_GETSELECTIONSTART), Send(SCI_GETSELECTIONEND));
+    return TextRange(Send(S::SCI_GETSELECTIONSTART), Send(S::SCI_GETSELECTIONEND));
 }
 
 void CScintillaWnd::GotoLine(int line) {
-    Send(SCI_ENSUREVISIBLEENFORCEPOLICY, line);
-    Send(SCI_GOTOLINE, line);
+    Send(S::SCI_ENSUREVISIBLEENFORCEPOLICY, line);
+    Send(S::SCI_GOTOLINE, line);
 }
 
 }  // namespace qx

@@ -99,7 +99,7 @@ void CDebugFrame::ShowCurrentLine(const EditorLine& at) {
     if (!v || v != frame_.ActiveView()) v = frame_.OpenEditor(at.path);
     if (!v) return;
     v->GotoLineMarked(at.line, 1u << kMarkerCurrentLine);
-    v->wnd()->viewport()->update();
+    v->wnd()->widget()->viewport()->update();
 }
 
 void CDebugFrame::ShowListingLine(const EditorLine& at) {
@@ -113,7 +113,7 @@ void CDebugFrame::CloseDocuments(const std::string& path) {
 }
 
 void CDebugFrame::RefreshDocuments() {
-    for (CIDEView* v : frame_.Views()) v->wnd()->viewport()->update();
+    for (CIDEView* v : frame_.Views()) v->wnd()->widget()->viewport()->update();
 }
 
 void CDebugFrame::RefreshViews(uint32_t request) {

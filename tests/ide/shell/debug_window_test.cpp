@@ -42,7 +42,7 @@ void ClickMargin(CIDEView* view, int line) {
     int x = static_cast<int>(w->Send(S::SCI_GETMARGINWIDTHN, 0) + w->Send(S::SCI_GETMARGINWIDTHN, 1) / 2);
     long pos = w->Send(S::SCI_POSITIONFROMLINE, line);
     int y = static_cast<int>(w->Send(S::SCI_POINTYFROMPOSITION, 0, pos) + w->Send(S::SCI_TEXTHEIGHT, line) / 2);
-    QTest::mouseClick(w->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+    QTest::mouseClick(w->widget()->viewport(), Qt::LeftButton, {}, QPoint(x, y));
 }
 
 // The register pane's row of a register name.

@@ -66,7 +66,7 @@ private slots:
                 popup->grab().save(qEnvironmentVariable("QX_SCREENSHOT_DIR") + QStringLiteral("/goto-definition-context.png"));
             popup->close();
         });
-        emit main->wnd()->customContextMenuRequested(QPoint(20, 20));
+        emit main->wnd()->widget()->customContextMenuRequested(QPoint(20, 20));
         QVERIFY(inContextMenu);
         if (qEnvironmentVariableIsSet("QX_SCREENSHOT_DIR")) {  // the Edit menu as the user sees it
             for (QAction* m : frame.menuBar()->actions()) {

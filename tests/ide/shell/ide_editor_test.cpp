@@ -25,8 +25,8 @@ class EditorTest : public QObject {
     }
     static std::string Text(CIDEView& v) { return v.wnd()->Text(); }
     static void Select(CIDEView& v, long a, long b) { v.wnd()->Send(S::SCI_SETSEL, a, b); }
-    static void Type(CIDEView& v, const char* text) { QTest::keyClicks(v.wnd(), QString::fromUtf8(text)); }
-    static void Enter(CIDEView& v) { QTest::keyClick(v.wnd(), Qt::Key_Return); }
+    static void Type(CIDEView& v, const char* text) { QTest::keyClicks(v.wnd()->widget(), QString::fromUtf8(text)); }
+    static void Enter(CIDEView& v) { QTest::keyClick(v.wnd()->widget(), Qt::Key_Return); }
     static int Indent(CIDEView& v, int line) { return static_cast<int>(v.wnd()->Send(S::SCI_GETLINEINDENTATION, line)); }
 
 private slots:
@@ -71,7 +71,7 @@ private slots:
     void slashWithSelectionTogglesAndAsmUsesSemicolons() {
         auto v = Open("s.asm", "nop\n  movia 1\n");
         Select(*v, 0, 10);
-        QTest::keyClick(v->wnd(), Qt::Key_Slash);
+        QTest::keyClick(v->wnd()->widget(), Qt::Key_Slash);
         QCOMPARE(Text(*v), std::string("; nop\n  ; movia 1\n"));
         Select(*v, 0, 4);
         v->BlockUncomment();
@@ -82,13 +82,13 @@ private slots:
         auto v = Open("t.c", "");
         Type(*v, "if (a");
         QCOMPARE(Text(*v), std::string("if (a)"));  // "(" closed behind the caret
-        QTest::keyClick(v->wnd(), Qt::Key_End);
+        QTest::keyClick(v->wnd()->widget(), Qt::Key_End);
         Enter(*v);
         QCOMPARE(Indent(*v, 1), 4);
         Type(*v, "{");
         QCOMPARE(Indent(*v, 1), 0);  // "{" after a keyword line aligns with it
         QCOMPARE(v->wnd()->LineText(1), std::string("{}"));
-        QTest::keyClick(v->wnd(), Qt::Key_Delete);
+        QTest::keyClick(v->wnd()->widget(), Qt::Key_Delete);
         Enter(*v);
         QCOMPARE(Indent(*v, 2), 4);
         Type(*v, "x = 1;");
@@ -106,7 +106,7 @@ private slots:
     void braceKeys() {
         auto v = Open("b.c", "f(a, { b });");
         v->wnd()->Send(S::SCI_GOTOPOS, 1);
-        QTest::keyClick(v->wnd(), Qt::Key_BracketRight, Qt::ControlModifier);
+        QTest::keyClick(v->wnd()->widget(), Qt::Key_BracketRight, Qt::ControlModifier);
         QCOMPARE(v->wnd()->CurrentPos(), 10L);
         v->wnd()->Send(S::SCI_GOTOPOS, 5);
         v->GotoMatchingBrace(true);

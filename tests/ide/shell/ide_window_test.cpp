@@ -548,7 +548,7 @@ private slots:
         // Fixed in the editor, the next build (which saves first) has no error.
         view->wnd()->Send(S::SCI_SETSEL, view->wnd()->Send(S::SCI_POSITIONFROMLINE, 2),
                           view->wnd()->Send(S::SCI_GETLINEENDPOSITION, 2));
-        view->wnd()->SendScintilla(S::SCI_REPLACESEL, static_cast<uintptr_t>(0), "        nop");
+        view->wnd()->SendString(S::SCI_REPLACESEL, 0, "        nop");
         ide.frame->RunBuild(ID_BUILD);
         QVERIFY(!view->doc().modified);
         QVERIFY(list->count() > 0);

@@ -13,23 +13,25 @@
 namespace qx {
 namespace {
 
-std::future<void>& FontConfigurationLoad() {
-    static std::future<void> load;
-    return load;
+// What the window's first text measurement waits for: the font configuration, then (once a
+// FontDatabaseLoad was made) Qt's font database as well.
+std::shared_future<void>& FontsReady() {
+    static std::shared_future<void> ready;
+    return ready;
 }
 
 }  // namespace
 
 void StartFontConfigurationLoad() {
-    std::future<void>& load = FontConfigurationLoad();
-    if (load.valid()) return;
+    std::shared_future<void>& ready = FontsReady();
+    if (ready.valid()) return;
     // The library Qt's font database reads through, already loaded with Qt: FcInit loads its
     // configuration once for the whole process, and Qt's own call then finds it loaded.
     try {
-        load = std::async(std::launch::async, [] {
-            int (*init)() = nullptr;
-            if (BindSymbol(OpenLibrary({"libfontconfig.so.1"}), "FcInit", init)) (void)init();
-        });
+        ready = std::async(std::launch::async, [] {
+                    int (*init)() = nullptr;
+                    if (BindSymbol(OpenLibrary({"libfontconfig.so.1"}), "FcInit", init)) (void)init();
+                }).share();
     } catch (const std::system_error&) {
         // No thread to spare: Qt reads the configuration itself when it first needs it.
     }
@@ -37,25 +39,31 @@ void StartFontConfigurationLoad() {
 
 FontDatabaseLoad::FontDatabaseLoad(std::function<void()> then) {
     if (!QGuiApplication::instance()) return;  // the database is read through the platform's integration
-    std::future<void>& load = FontConfigurationLoad();
-    // The configuration is read first: the database is filled from it.
-    auto configuration = std::make_shared<std::future<void>>(std::move(load));
+    std::shared_future<void>& ready = FontsReady();
+    auto filled = std::make_shared<std::promise<void>>();
+    std::shared_future<void> database = filled->get_future().share();
     try {
-        load = std::async(std::launch::async, [configuration, then = std::move(then)] {
-            if (configuration->valid()) configuration->get();
+        // The configuration is read first: the database is filled from it. The window waits for
+        // the database only, not for `then`.
+        work_ = std::async(std::launch::async, [configuration = ready, filled, then = std::move(then)] {
+            if (configuration.valid()) configuration.wait();
             (void)QFontDatabase::families();  // the font database is thread-safe
+            filled->set_value();
             if (then) then();
         });
+        ready = database;
     } catch (const std::system_error&) {
-        load = std::move(*configuration);  // no thread to spare: the first text measurement fills it
+        // No thread to spare: the first text measurement fills it.
     }
 }
 
-FontDatabaseLoad::~FontDatabaseLoad() { WaitForFontConfiguration(); }
+FontDatabaseLoad::~FontDatabaseLoad() {
+    if (work_.valid()) work_.wait();
+}
 
 void WaitForFontConfiguration() {
-    std::future<void>& load = FontConfigurationLoad();
-    if (load.valid()) load.get();
+    const std::shared_future<void>& ready = FontsReady();
+    if (ready.valid()) ready.wait();
 }
 
 void UseChineseFont() {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <future>
 
 namespace qx {
 
@@ -16,20 +17,23 @@ namespace qx {
 // the font library is not there.
 void StartFontConfigurationLoad();
 // Made right after the application object: Qt's font database (the fonts of that configuration,
-// the rest of the first text measurement) is then filled on the same second thread, after the
-// configuration, while the windows are made. Waits for the thread when destroyed, so that it is
-// done before the application object goes.
-// `then`, when given, runs on that thread afterwards: more start-up work that is safe off the
-// GUI thread.
+// the rest of the first text measurement) is then filled on a second thread, after the
+// configuration, while the windows are made. `then`, when given, runs on that thread afterwards:
+// more start-up work that is safe off the GUI thread, which nothing waits for until the guard
+// goes. Waits for the thread when destroyed, so that it is done before the application object.
 class FontDatabaseLoad {
 public:
     explicit FontDatabaseLoad(std::function<void()> then = {});
     ~FontDatabaseLoad();
     FontDatabaseLoad(const FontDatabaseLoad&) = delete;
     FontDatabaseLoad& operator=(const FontDatabaseLoad&) = delete;
+
+private:
+    std::future<void> work_;
 };
-// Waits until that reading is done; returns at once when none was started. Call before the
-// first text is measured or drawn: reading it twice at the same time would only cost more.
+// Waits until the configuration (and the database, once a FontDatabaseLoad was made) is read;
+// returns at once when nothing was started or all is done. Call before the first text is
+// measured or drawn: reading them twice at the same time would only cost more.
 void WaitForFontConfiguration();
 // Adds the CJK font the setup installs behind the application font.
 void UseChineseFont();

@@ -5,6 +5,9 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QTest>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "common/ui/program_start.h"
 
@@ -18,15 +21,23 @@ private slots:
         WaitForFontConfiguration();  // nothing started: returns at once
         StartFontConfigurationLoad();
         StartFontConfigurationLoad();  // already loading: the same load
+        std::atomic<bool> release{false}, thenDone{false};
         {
-            // The database follows the configuration on the same thread; the window's first
-            // measurement waits for both, and the guard's end waits for whatever is left.
-            FontDatabaseLoad database;
+            // The database follows the configuration on a second thread; the window's first
+            // measurement waits for both but not for the work after them, which the guard's end
+            // waits for.
+            FontDatabaseLoad database([&] {
+                for (int i = 0; i < 1000 && !release; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                thenDone = true;
+            });
             WaitForFontConfiguration();
             WaitForFontConfiguration();  // done: returns at once
+            QVERIFY(!QFontDatabase::families().isEmpty());
+            QVERIFY(!thenDone);
             FontDatabaseLoad again;  // nothing left to read: a second one finds it done
+            release = true;
         }
-        QVERIFY(!QFontDatabase::families().isEmpty());
+        QVERIFY(thenDone);
         QLabel plain(QStringLiteral("Project View"));
         QVERIFY(plain.sizeHint().width() > plain.fontMetrics().horizontalAdvance(QStringLiteral("Project")));
         QFont bold = plain.font();

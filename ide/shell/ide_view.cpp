@@ -16,14 +16,18 @@ bool IsBrace(char c) { return c && std::string_view("[](){}").find(c) != std::st
 }  // namespace
 
 CIDEView* CIDEView::Make(QWidget* parent, std::string* error) {
-    if (!LoadEditorModule(error)) return nullptr;
-    return new CIDEView(parent);
+    CScintillaWnd* wnd = CScintillaWnd::Create(nullptr, error);
+    return wnd ? new CIDEView(parent, wnd) : nullptr;
 }
 
-CIDEView::CIDEView(QWidget* parent) : QWidget(parent) {
+CIDEView::CIDEView(QWidget* parent) : CIDEView(parent, [] {
     std::string error;
-    wnd_ = CScintillaWnd::Create(this, &error);
-    if (!wnd_) qFatal("%s", error.c_str());  // callers check the module first (Make)
+    CScintillaWnd* wnd = CScintillaWnd::Create(nullptr, &error);
+    if (!wnd) qFatal("%s", error.c_str());  // the window goes through Make, which reports it
+    return wnd;
+}()) {}
+
+CIDEView::CIDEView(QWidget* parent, CScintillaWnd* wnd) : QWidget(parent), wnd_(wnd) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(wnd_->widget());

@@ -37,7 +37,7 @@ struct FindOptions {
 class CIDEView : public QWidget {
     Q_OBJECT
 public:
-    // The component module must have loaded (LoadEditorModule); Make checks that first.
+    // For callers that know the editing component is available: the program stops otherwise.
     explicit CIDEView(QWidget* parent = nullptr);
     // A new view, or null when the editing component is not available (`error` says why).
     static CIDEView* Make(QWidget* parent, std::string* error);
@@ -94,6 +94,8 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
+    // Takes the component (made without a parent) into the view.
+    CIDEView(QWidget* parent, CScintillaWnd* wnd);
     void OnCharAdded(int ch);
     void OnUpdateUi();
     void AutoIndent(int ch);

@@ -104,6 +104,26 @@ private slots:
         QVERIFY(frame.OpenEditor(source));
     }
 
+    // A module that loads but whose widget lacks a notification: no view, its message, and the
+    // window goes on.
+    void aWidgetWithoutTheNotificationsIsRefusedWhenAViewIsMade() {
+        SetEditorModuleFoldersForTest({QX_MUTE_EDITOR_DIR});
+        std::string error;
+        QVERIFY(LoadEditorModule(&error));
+        QVERIFY(!CIDEView::Make(nullptr, &error));
+        QVERIFY2(error.rfind("The editor cannot be opened", 0) == 0, error.c_str());
+        QVERIFY2(error.find("SCN_CHARADDED") != std::string::npos, error.c_str());
+        fs::path source = home() / "docs" / "b.asm";
+        std::ofstream(source) << "nop\n";
+        test::IdeInstance ide(QX_SAMPLE_DIR);
+        QVERIFY(ide.frame);
+        ide.frame->host().shown.clear();
+        QVERIFY(!ide.frame->OpenEditor(source));
+        QVERIFY(ide.frame->Views().empty());
+        QCOMPARE(ide.frame->host().shown.size(), std::size_t{1});
+        QCOMPARE(ide.frame->host().shown[0].text, error);
+    }
+
     // A project whose stored editor windows cannot be restored says so once, not per window,
     // and keeps them.
     void aProjectsWindowsWithoutTheModuleGiveOneMessage() {

@@ -23,15 +23,14 @@ int CCodeGenerator::Compile() {
 }
 
 int CCodeGenerator::AssembleSource(const std::string& source) {
-    std::string name = FileNameOf(source);
-    std::string errorFile = "obj/" + name.substr(0, name.size() - 3) + "err";
-    std::string stem = name.substr(0, name.size() - 4);
+    std::string stem = ObjectStem(source);
+    std::string errorFile = stem + ".err";
     std::string path = CommandLinePath(source, in_.projectDir);
     Show(path);
     std::string tool = ToolPath(tool_, "bina/qxasm.dll");
     std::string line = "\"" + BatchTextOf(tool) + "\"" + " -p" + BatchArgOf(in_.deviceName) + " -i -c -r dec" +
                        " -I\"" + BatchTextOf(ToolPath(tool_, "header")) + "\" " + "-o " +
-                       BatchArgOf("obj/" + stem) + " " + BatchArgOf(path) + " >" + BatchArgOf(errorFile) +
+                       BatchArgOf(stem) + " " + BatchArgOf(path) + " >" + BatchArgOf(errorFile) +
                        " 2>&1";
     BatchRun run = RunBuildBatch(line, BatchKind::Tool, tool);
     if (run == BatchRun::WriteFailed) {

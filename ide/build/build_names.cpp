@@ -30,8 +30,8 @@ std::string UserObject(const std::string& source, const fs::path& projectDir, st
 std::string ObjectEntry(const std::string& source, const fs::path& projectDir, ToolChain chain) {
     std::string ext = SourceExtension(source);
     std::string name = FileNameOf(source);
-    if (ext == ".ASM") return "obj/" + name.substr(0, name.size() - 3) + "o";
-    if (ext == ".C") return "obj/" + name.substr(0, name.size() - 1) + (IsXc8(chain) ? "p1" : "o");
+    if (ext == ".ASM") return ObjectStem(source) + ".o";
+    if (ext == ".C") return ObjectStem(source) + (IsXc8(chain) ? ".p1" : ".o");
     if (ext == ".A") return UserObject(source, projectDir, 1, "a");
     if (ext == ".O") return UserObject(source, projectDir, 1, "o");
     if (ext == ".LPP") return UserObject(source, projectDir, 3, "lpp");
@@ -43,6 +43,11 @@ std::string ObjectEntry(const std::string& source, const fs::path& projectDir, T
 std::string FileNameOf(std::string_view path) {
     std::size_t slash = path.find_last_of('/');
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ObjectStem(std::string_view source) {
+    std::string name = FileNameOf(source);
+    return "obj/" + name.substr(0, name.find_last_of('.'));
 }
 
 std::string SourceExtension(std::string_view path) {

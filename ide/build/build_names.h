@@ -16,6 +16,9 @@ namespace qx {
 std::string FileNameOf(std::string_view path);
 // The extension from the last dot of the file name, upper-cased ("" when there is none).
 std::string SourceExtension(std::string_view path);
+// "obj/" + the file name without its extension: the stem of the files a build makes for a
+// source ("src/main.c" gives "obj/main").
+std::string ObjectStem(std::string_view source);
 // The source relative to the project folder when it lies in it or below it, else as given.
 std::string CommandLinePath(const std::string& source, const fs::path& projectDir);
 // A file of the tool chain, its name resolved without regard to case.

@@ -43,8 +43,7 @@ SymbolValues ListingSymbols(const DebugProject& project) {
     SymbolTable table;
     for (const auto& source : project.sources) {
         if (SourceExtension(source) != ".ASM") continue;
-        std::string name = FileNameOf(source);
-        if (auto text = ReadFileBytes(project.directory / "obj" / (name.substr(0, name.size() - 4) + ".lst")))
+        if (auto text = ReadFileBytes(project.directory / (ObjectStem(source) + ".lst")))
             debuginfo::ReadAsmListingSymbols(*text, table);
     }
     SymbolValues values;

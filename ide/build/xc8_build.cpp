@@ -21,11 +21,10 @@ int CCodeGenerator::CompileCSource(const std::string& source) {
         ++ErrorCount;
         return 0;
     }
-    std::string name = FileNameOf(source);
-    std::string stem = name.substr(0, name.size() - 1);
+    std::string stem = ObjectStem(source);
     std::string path = CommandLinePath(source, in_.projectDir);
     Show(path);
-    std::string line = build::Xc8Pass1Line(in_, *program, path, "obj/" + stem + "p1", "obj/" + stem + "err");
+    std::string line = build::Xc8Pass1Line(in_, *program, path, stem + ".p1", stem + ".err");
     return RunCompilerLine(line, *program);
 }
 

@@ -10,15 +10,6 @@
 #include "ide/build/code_generator.h"
 
 namespace qx {
-namespace {
-
-// "obj/" + the source's name without its last character + `tail` ("main.c" gives obj/main.asm).
-std::string ObjName(const std::string& source, const char* tail) {
-    std::string name = FileNameOf(source);
-    return "obj/" + name.substr(0, name.size() - 1) + tail;
-}
-
-}  // namespace
 
 int CCodeGenerator::CompileOldC(const std::string& source) {
     std::string path = CommandLinePath(source, in_.projectDir);
@@ -30,7 +21,8 @@ int CCodeGenerator::CompileOldC(const std::string& source) {
         return 0;
     }
     std::string program = ToolPath(tool_, compiler);
-    std::string line = build::OldCCompileLine(program, tool_, in_.deviceName, path, ObjName(source, "o"), ObjName(source, "err"));
+    std::string stem = ObjectStem(source);
+    std::string line = build::OldCCompileLine(program, tool_, in_.deviceName, path, stem + ".o", stem + ".err");
     return RunCompilerLine(line, program);
 }
 
@@ -42,7 +34,7 @@ int CCodeGenerator::FixupOldCOutput() {
     std::map<std::string, std::string> original;
     for (const auto& source : in_.sources) {
         if (SourceExtension(source) != ".C") continue;
-        std::string name = ObjName(source, "asm");
+        std::string name = ObjectStem(source) + ".asm";
         if (texts.count(name)) continue;
         auto text = ReadFileBytes(in_.projectDir / name);
         if (!text) continue;
@@ -81,13 +73,12 @@ int CCodeGenerator::Reassemble() {
     std::string assembler = ToolPath(tool_, "bina/qxasm.dll");
     for (const auto& source : in_.sources) {
         std::string ext = SourceExtension(source);
+        std::string stem = ObjectStem(source);
         std::string line;
         if (ext == ".ASM") {
-            std::string name = FileNameOf(source);
-            line = build::ReassembleLine(assembler, tool_, "obj/" + name.substr(0, name.size() - 4),
-                                         CommandLinePath(source, in_.projectDir), "obj/" + name.substr(0, name.size() - 3) + "err");
+            line = build::ReassembleLine(assembler, tool_, stem, CommandLinePath(source, in_.projectDir), stem + ".err");
         } else if (ext == ".C") {
-            line = build::ReassembleLine(assembler, tool_, ObjName(source, "o"), ObjName(source, "asm"), ObjName(source, "err"));
+            line = build::ReassembleLine(assembler, tool_, stem + ".o", stem + ".asm", stem + ".err");
         } else {
             continue;
         }

@@ -163,7 +163,7 @@ void AsmState::EmitInsn(const PendingStmt& p, ObjItem& item) {
         Expr e;
         if (!Operand(p, args[i], e)) return;
         if (IsConstant(e)) {
-            if (Status st = CheckOperandRange(p.row->form, i, e[0].value); !st)
+            if (Status st = CheckOperandRange(p.row->form, i, OperandFieldValue(core_, p.row->form, i, e[0].value)); !st)
                 return Error(p.file, p.line, msg::kRange, st.message());
         }
         item.operands.push_back(std::move(e));

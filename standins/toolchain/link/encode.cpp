@@ -121,6 +121,11 @@ Status CheckOperandRange(isa::Form form, size_t index, int64_t v) {
     return Status::Fail(text);
 }
 
+int64_t OperandFieldValue(isa::Core core, isa::Form form, size_t index, int64_t value) {
+    if (core != isa::Core::k18 && FieldOf(form, index) == Field::kRegister && value > 0xFF && value <= 0xFFF) return value & 0xFF;
+    return value;
+}
+
 Result<isa::Words> EncodeItem(const ObjItem& item, isa::Core core, uint32_t address,
                               const SymbolLookup& lookup, EncodeNote& note) {
     using R = Result<isa::Words>;
@@ -140,10 +145,7 @@ Result<isa::Words> EncodeItem(const ObjItem& item, isa::Core core, uint32_t addr
     for (size_t i = 0; i < item.operands.size() && i < 3; ++i) {
         auto r = EvalExpr(item.operands[i], here, lookup);
         if (!r) return r.error();
-        // A data address (a relocated variable) keeps the bits of the register field; the bank
-        // is BSR's business.
-        if (core != isa::Core::k18 && FieldOf(row->form, i) == Field::kRegister && *r > 0xFF && *r <= 0xFFF)
-            *r &= 0xFF;
+        *r = OperandFieldValue(core, row->form, i, *r);
         if (Status st = CheckOperandRange(row->form, i, *r); !st) return st.error();
         v[i] = *r;
     }

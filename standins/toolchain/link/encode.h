@@ -22,4 +22,9 @@ Result<isa::Words> EncodeItem(const ObjItem& item, isa::Core core, uint32_t addr
 // false with a message when it does not fit.
 Status CheckOperandRange(isa::Form form, size_t index, int64_t value);
 
+// The value an operand is encoded from: on the 14- and 16-bit cores a data address (a variable
+// placed above 0xFF) keeps the bits of the register field, the bank being BSR's business; any
+// other value stands as it is. Check ranges after this.
+int64_t OperandFieldValue(isa::Core core, isa::Form form, size_t index, int64_t value);
+
 }  // namespace qx::tc

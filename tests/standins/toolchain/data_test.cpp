@@ -199,6 +199,18 @@ TEST(DataLink, OverlaySectionsShareTheirPlace) {
     EXPECT_EQ(map.Find("sb"), 0x70u);
 }
 
+// A variable of a fixed-address section above 0xFF is an operand in its own module as it is in
+// another: the register field takes its low bits.
+TEST(DataLink, FixedVariablesAboveTheFirstBankAreOperandsInTheirOwnModule) {
+    DataProject p("QX2E16");
+    ASSERT_EQ(p.Assemble({{"a", "vars UDATA 0x110\nx RES 1\n  GLOBAL x\n  CODE\n  MOVAR x\n  RETURN\n"},
+                          {"b", "  EXTERN x\n  CODE\n  MOVAR x\n  RETURN\n"}}),
+              "");
+    ASSERT_EQ(p.Link().output, "");
+    debuginfo::OldCMap map(p.Read("output/P.map"), {});
+    EXPECT_EQ(map.Find("x"), 0x110u);
+}
+
 TEST(DataLink, DataThatDoesNotFitIsAnErrorWithoutOutputs) {
     DataProject p("QX1A14");  // one range of 0x60 bytes
     ASSERT_EQ(p.Assemble({{"a", "big UDATA\nbuf RES 0x40\n"}, {"b", "  UDATA\nmore RES 0x21\n  CODE\n  RETURN\n"}}), "");

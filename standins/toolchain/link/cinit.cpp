@@ -100,7 +100,11 @@ void FillCinitValues(LinkState& st, Diagnostics& diag) {
         for (const ObjItem& it : m->obj.items) {
             const ObjSection& sec = m->obj.sections[it.section];
             if (sec.kind != ObjSection::kIData || it.kind != ObjItem::kData) continue;
-            if (next >= st.cinit_values.size() || it.operands.size() != 1) return;
+            if (next >= st.cinit_values.size() || it.operands.size() != 1) {
+                // The objects read hold one value per data item: this is no image to write.
+                diag.Error(m->obj.files.at(it.file), it.line, msg::kLinkRange, "initial values do not match their stores");
+                return;
+            }
             ObjItem& store = code[st.cinit_values[next++]];
             auto v = EvalExpr(it.operands[0], m->base[it.section] + it.offset, lookup);
             if (!v || *v < -128 || *v > 0xFF) {

@@ -131,6 +131,8 @@ bool ParseItem(const Fields& r, ObjectFile& obj) {
         !r.Num(5, 0, 0x100000, words) || !r.Num(6, 0, Last(obj.files.size()), file) ||
         !r.Num(7, 0, 1 << 30, line) || !r.Num(8, 0, 4, n))
         return false;
+    // A data item is one value, a reservation none.
+    if ((it.kind == ObjItem::kData && n != 1) || (it.kind == ObjItem::kReserve && n != 0)) return false;
     const size_t operands_end = 9 + static_cast<size_t>(n);
     if (r.f.size() == operands_end + 1) {
         // An optional last field "@name": the variable a BANKBSR0 / BANKBSR1 selects the bank for.

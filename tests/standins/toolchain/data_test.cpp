@@ -122,6 +122,9 @@ TEST(DataObjects, SectionsSymbolsAndInitialValuesRoundTrip) {
         "QXOBJ 1\nCORE 16\nSECTION REL 0 0\nSECTION UDATA 0 1 x NEAR\nEND\n",
         "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION UDATA 0 1 x\nITEM D - 1 0 1 0 1 1 #3\nEND\n",
         "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION IDATA 0 1 x\nITEM I NOP 1 0 1 0 1 0\nEND\n",
+        "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION IDATA 0 1 x\nITEM D - 1 0 1 0 1 0\nEND\n",  // no value
+        "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION IDATA 0 2 x\nITEM D - 1 0 2 0 1 2 #1 #2\nEND\n",
+        "QXOBJ 1\nCORE 16\nFILE a\nSECTION REL 0 0\nSECTION UDATA 0 1 x\nITEM R - 1 0 1 0 1 1 #1\nEND\n",
     };
     for (const char* d : damaged) EXPECT_FALSE(tc::ParseObject(d).ok()) << d;
 }

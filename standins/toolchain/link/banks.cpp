@@ -1,4 +1,5 @@
 // The bank check of the family linker.
+#include "common/text/text.h"
 #include "standins/toolchain/link/banks.h"
 
 #include <optional>
@@ -43,7 +44,7 @@ void CheckBankSelections(const LinkState& st, Diagnostics& diag) {
             const std::string& file = it.file < m->obj.files.size() ? m->obj.files[it.file] : m->path;
             diag.Warning(file, it.line, msg::kWrongBank,
                          "BANKBSR" + std::to_string(selected) + " selects bank " + std::to_string(selected) +
-                             ", but variable '" + it.bank_symbol + "' lies at " + Hex(*address) + " in bank " +
+                             ", but variable '" + it.bank_symbol + "' lies at " + Format("0x%X", *address) + " in bank " +
                              std::to_string(bank));
         }
     }

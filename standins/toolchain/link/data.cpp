@@ -1,4 +1,5 @@
 // Placement of the data sections of the family linker.
+#include "common/text/text.h"
 #include "standins/toolchain/link/data.h"
 
 #include <algorithm>
@@ -37,8 +38,8 @@ std::vector<Placement> Placements(LinkState& st, Diagnostics& diag) {
                     Placement& p = out[it->second];
                     if (sec.absolute && p.absolute && sec.start != p.start)
                         diag.Error(m->path, 0, msg::kOverlap,
-                                   "overlay section '" + sec.name + "' at " + Hex(sec.start) + " lies at " +
-                                       Hex(p.start) + " in " + p.members.front().first->path);
+                                   "overlay section '" + sec.name + "' at " + Format("0x%X", sec.start) + " lies at " +
+                                       Format("0x%X", p.start) + " in " + p.members.front().first->path);
                     if (sec.absolute && !p.absolute) {
                         p.absolute = true;
                         p.start = sec.start;
@@ -62,12 +63,12 @@ void CheckAbsolute(const LinkState& st, const Placement& p, std::vector<Used>& u
     if (std::none_of(st.script.data.begin(), st.script.data.end(),
                      [&](const ScriptRange& r) { return p.start >= r.start && end <= r.end; }))
         diag.Error(m.path, 0, msg::kOutsideScript,
-                   "data section '" + p.name + "' at " + Hex(p.start) + "-" + Hex(end) +
+                   "data section '" + p.name + "' at " + Format("0x%X", p.start) + "-" + Format("0x%X", end) +
                        " lies outside the DATABANK ranges of the linker script");
     for (const Used& u : used) {
         if (u.start <= end && p.start <= u.end)
             diag.Error(m.path, 0, msg::kOverlap,
-                       "data section '" + p.name + "' at " + Hex(p.start) + " overlaps data of " + u.module->path);
+                       "data section '" + p.name + "' at " + Format("0x%X", p.start) + " overlaps data of " + u.module->path);
     }
     used.push_back({p.start, end, &m});
 }

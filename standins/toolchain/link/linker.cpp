@@ -1,8 +1,8 @@
 // Loading, symbol resolution, placement and encoding of the family linker.
+#include "common/text/text.h"
 #include "standins/toolchain/link/linker.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "common/platform/files.h"
 #include "standins/toolchain/link/banks.h"
@@ -161,7 +161,7 @@ void PlaceSections(LinkState& st, Diagnostics& diag) {
             const uint32_t end = sec.start + sec.size - 1;
             if (!InsideScript(st.script, sec.start, end))
                 diag.Error(m->path, 0, msg::kOutsideScript,
-                           "code at " + Hex(sec.start) + "-" + Hex(end) + " lies outside the program memory of the linker script");
+                           "code at " + Format("0x%X", sec.start) + "-" + Format("0x%X", end) + " lies outside the program memory of the linker script");
             used.push_back({sec.start, end, m.get()});
         }
     }
@@ -169,7 +169,7 @@ void PlaceSections(LinkState& st, Diagnostics& diag) {
     for (size_t i = 1; i < used.size(); ++i) {
         if (used[i].start <= used[i - 1].end)
             diag.Error(used[i].module->path, 0, msg::kOverlap,
-                       "code at " + Hex(used[i].start) + " overlaps code of " + used[i - 1].module->path);
+                       "code at " + Format("0x%X", used[i].start) + " overlaps code of " + used[i - 1].module->path);
     }
     for (auto& m : st.modules) {
         const uint32_t size = m->obj.sections[0].size;
@@ -201,7 +201,7 @@ void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
         }
         if (note.cross_page)
             diag.Warning(file, it.line, msg::kCrossPage,
-                         "GOTO/CALL at " + Hex(at) + " jumps out of its page; use AGOTO/ACALL");
+                         "GOTO/CALL at " + Format("0x%X", at) + " jumps out of its page; use AGOTO/ACALL");
         m.words[i] = *w;
         const uint32_t n = it.kind == ObjItem::kInsn ? it.words : 1;
         for (uint32_t k = 0; k < n; ++k) st.image[at + k] = (*w)[k];
@@ -209,12 +209,6 @@ void EncodeModule(LinkState& st, Module& m, Diagnostics& diag) {
 }
 
 }  // namespace
-
-std::string Hex(uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "0x%X", v);
-    return b;
-}
 
 std::string CoreName(int core) {
     return core == 18 ? std::string("PIC18-like core") : std::to_string(core) + "-bit core";

@@ -59,8 +59,6 @@ bool Link(const LinkOptions& options, LinkState& state, Diagnostics& diag);
 
 // "14-bit core", "16-bit core" or "PIC18-like core" for messages and the map.
 std::string CoreName(int core);
-// "0x1F": an address in messages.
-std::string Hex(uint32_t v);
 
 // Writes <out>.hex, <out>.cof, <out>.lst, <out>.map and refreshes the listings of the objects
 // that came from files (their code addresses become final). Reports write failures to `diag`.

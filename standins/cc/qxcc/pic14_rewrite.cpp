@@ -288,8 +288,26 @@ private:
         EmitNames("extern", toExtern);
     }
 
+    // One line of code. A PIC14 word with no family form of its own is dropped, except right
+    // after a skip, where it stays as a NOP: the skip passes over exactly one word.
     void RewriteInstruction(size_t number, const Line& l, const std::string& raw) {
-        std::string mnem = Upper(l.op);
+        const std::string mnem = Upper(l.op);
+        const bool instruction = Mnemonics().count(mnem) || mnem == "PAGESEL" || mnem == "BANKSEL" ||
+                                 mnem == "BANKISEL" || mnem == "SLEEP";
+        const bool skipped = afterSkip_ && instruction;
+        const unsigned words = out_.codeWords;
+        RewriteWord(number, l, raw, mnem);
+        if (skipped && out_.codeWords == words) {
+            Emit("\tNOP");
+            ++out_.codeWords;
+        }
+        if (!instruction || mnem == "BANKSEL") return;  // a bank selection between keeps the state
+        afterSkip_ = mnem == "BTFSC" || mnem == "BTFSS" || mnem == "DECFSZ" || mnem == "INCFSZ";
+        fsrWritten_ = mnem == "MOVWF" && Trim(l.operands) == "FSR";
+        if (!afterSkip_) irpSelect_ = irpSelect_ && StatusBit(l.operands) == 7 && mnem == "BCF";
+    }
+
+    void RewriteWord(size_t number, const Line& l, const std::string& raw, const std::string& mnem) {
         std::string prefix = l.label;
         if (mnem == "PAGESEL" || mnem == "BANKISEL" || mnem == "SLEEP") {
             if (!prefix.empty()) Emit(prefix);
@@ -316,10 +334,18 @@ private:
             return;
         }
         std::string operands = ReplaceIdent(l.operands, "FSR", "FSR0");
-        if ((mnem == "BSF" || mnem == "BCF") && StatusBankBit(operands)) {
-            int bit = static_cast<int>(ParseNumber(Trim(operands.substr(operands.find(',') + 1))));
-            if (bit == 5) Emit(prefix + "\t" + (mnem == "BSF" ? "BANKBSR1" : "BANKBSR0")), ++out_.codeWords;
+        const int statusBit = mnem == "BSF" || mnem == "BCF" ? StatusBit(operands) : -1;
+        if (statusBit == 5 || statusBit == 6) {  // RP0, RP1: PIC14's bank bits
+            if (statusBit == 5) Emit(prefix + "\t" + (mnem == "BSF" ? "BANKBSR1" : "BANKBSR0")), ++out_.codeWords;
             else if (!prefix.empty()) Emit(prefix);
+            return;
+        }
+        // IRP, the bank bit of indirect addressing: SDCC clears it after each write of FSR and
+        // sets it again only under a bit test. The family has one indirect bank; its STATUS bit 7
+        // is GIE, which a C program's STATUS |= 0x80 (any other write of bit 7) still reaches.
+        if (statusBit == 7 && (mnem == "BCF" ? fsrWritten_ : irpSelect_ && afterSkip_)) {
+            irpSelect_ = mnem == "BCF";
+            if (!prefix.empty()) Emit(prefix);
             return;
         }
         if (TakesLiteral(it->second)) operands = LowByte(operands);
@@ -328,15 +354,13 @@ private:
         ++out_.codeWords;
     }
 
-    // STATUS bits 5 and 6 (RP0, RP1) are PIC14's bank bits. Bit 7 (IRP, which SDCC sets only
-    // through BANKISEL) is the family's GIE: a C program's STATUS |= 0x80 keeps its meaning.
-    static bool StatusBankBit(const std::string& operands) {
+    // The bit of a "STATUS,b" operand; -1 for any other register.
+    static int StatusBit(const std::string& operands) {
         size_t comma = operands.find(',');
-        if (comma == std::string::npos) return false;
+        if (comma == std::string::npos) return -1;
         std::string reg = Trim(std::string_view(operands).substr(0, comma));
-        if (reg != "STATUS" && reg != "0x03" && reg != "3") return false;
-        long bit = ParseNumber(Trim(std::string_view(operands).substr(comma + 1)), 10, -1);
-        return bit == 5 || bit == 6;
+        if (reg != "STATUS" && reg != "0x03" && reg != "3") return -1;
+        return static_cast<int>(ParseNumber(Trim(std::string_view(operands).substr(comma + 1)), 10, -1));
     }
 
     // A literal naming a symbol keeps its low byte, as PIC14's assemblers truncate it.
@@ -373,6 +397,9 @@ private:
     std::string pendingLabel_;
     std::vector<std::pair<std::string, unsigned>> variables_;  // "" for a label that is no C variable
     Pic14Rewrite out_;
+    bool afterSkip_ = false;   // the last instruction was a bit test or DECFSZ/INCFSZ
+    bool fsrWritten_ = false;  // the last instruction wrote FSR
+    bool irpSelect_ = false;   // an IRP clear was dropped; its set under the bit test follows
 };
 
 }  // namespace

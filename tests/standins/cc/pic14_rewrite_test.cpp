@@ -79,6 +79,34 @@ TEST(Pic14Rewrite, InstructionsBankingAndSections) {
     EXPECT_EQ(t.find("STK00\tRES"), std::string::npos) << "the shared registers come from the run-time library";
 }
 
+// SDCC's IRP selection after a write of FSR (clear, then set under a bit test) is no GIE write:
+// the clear goes, the set keeps its place under the skip as a NOP. Any other write of STATUS
+// bit 7 stays the family's GIE, and a dropped word after a skip is a NOP too.
+TEST(Pic14Rewrite, IndirectBankBitsAreNoInterruptSwitch) {
+    const char* sdcc =
+        "S_main__main\tcode\n"
+        "_main:\n"
+        "\tBANKSEL\tFSR\n"
+        "\tMOVWF\tFSR\n"
+        "\tBCF\tSTATUS,7\n"
+        "\tBANKSEL\tr0x100E\n"
+        "\tBTFSC\tr0x100E,0\n"
+        "\tBSF\tSTATUS,7\n"
+        "\tMOVF\t_v,W\n"
+        "\tBSF\tSTATUS,7\n"
+        "\tBCF\tSTATUS,7\n"
+        "\tBTFSS\t_v,1\n"
+        "\tBCF\tSTATUS,6\n"
+        "\tRETURN\n";
+    Pic14Rewrite r = RewritePic14Assembly(sdcc);
+    EXPECT_TRUE(r.errors.empty());
+    const std::string& t = r.text;
+    const std::string expected =
+        "\tMOVAR\tFSR0\n\tBANKBSR0\tr0x100E\n\tJBTS0\tr0x100E,0\n\tNOP\n\tMOVR\t_v,W\n"
+        "\tBSET\tSTATUS,7\n\tBCLR\tSTATUS,7\n\tJBTS1\t_v,1\n\tNOP\n\tRETURN\n";
+    EXPECT_NE(t.find(expected), std::string::npos) << t;
+}
+
 TEST(Pic14Rewrite, InstructionsWithoutFamilyFormAreErrors) {
     Pic14Rewrite r = RewritePic14Assembly("code_main\tcode\n\tOPTION\n\tTRIS\t6\n");
     EXPECT_EQ(r.errors.size(), 2u);

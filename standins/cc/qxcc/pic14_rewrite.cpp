@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "common/platform/files.h"
 #include "common/platform/text_lines.h"
 #include "standins/cc/xc8/text_util.h"
 
@@ -47,11 +48,6 @@ constexpr const char* kPrologue =
     "STATUS\tEQU\t0x03\n"
     "FSR0\tEQU\t0x04\n"
     "PCLATH\tEQU\t0x0A\n";
-
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
 
 bool IdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool IdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
@@ -128,11 +124,6 @@ bool IsSectionDirective(const std::string& lower) {
            lower == "udata_acs";
 }
 
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 class Rewriter {
 public:
     explicit Rewriter(std::string_view in) : lines_(SplitLines(in)) {}
@@ -152,7 +143,7 @@ private:
         for (const auto& raw : lines_) {
             if (Trim(raw).empty() || Trim(raw)[0] == ';') continue;
             Line l = Split(raw);
-            std::string op = Lower(l.op);
+            std::string op = ToLowerAscii(l.op);
             if (IsSectionDirective(op)) {
                 sec = SectionOf(l, op, address);
                 continue;
@@ -188,7 +179,7 @@ private:
             return;
         }
         Line l = Split(raw);
-        std::string op = Lower(l.op);
+        std::string op = ToLowerAscii(l.op);
         if (IsSectionDirective(op)) {
             FlushLabel();
             unsigned address = 0;
@@ -233,7 +224,7 @@ private:
             pendingLabel_.clear();
             NoteVariable(label, op == "res" ? static_cast<unsigned>(ParseNumber(l.operands, 0 == l.operands.rfind("0x", 0) ? 16 : 10, 1))
                                             : static_cast<unsigned>(std::count(l.operands.begin(), l.operands.end(), ',') + 1));
-            Emit(label + "\t" + Upper(op) + "\t" + l.operands + (l.comment.empty() ? "" : "\t" + l.comment));
+            Emit(label + "\t" + ToUpperAscii(op) + "\t" + l.operands + (l.comment.empty() ? "" : "\t" + l.comment));
             return;
         }
         RewriteInstruction(number, l, raw);
@@ -291,7 +282,7 @@ private:
     // One line of code. A PIC14 word with no family form of its own is dropped, except right
     // after a skip, where it stays as a NOP: the skip passes over exactly one word.
     void RewriteInstruction(size_t number, const Line& l, const std::string& raw) {
-        const std::string mnem = Upper(l.op);
+        const std::string mnem = ToUpperAscii(l.op);
         const bool instruction = Mnemonics().count(mnem) || mnem == "PAGESEL" || mnem == "BANKSEL" ||
                                  mnem == "BANKISEL" || mnem == "SLEEP";
         const bool skipped = afterSkip_ && instruction;
@@ -365,7 +356,7 @@ private:
 
     // A literal naming a symbol keeps its low byte, as PIC14's assemblers truncate it.
     static std::string LowByte(const std::string& operand) {
-        std::string lower = Lower(operand);
+        std::string lower = ToLowerAscii(operand);
         if (Identifiers(operand).empty()) return operand;
         if (lower.rfind("high", 0) == 0 || lower.rfind("low", 0) == 0) return operand;
         if (lower.rfind("upper", 0) == 0) return "0";

@@ -1,6 +1,7 @@
 #include "standins/cc/qxcc/qxcc_driver.h"
 
 #include <cstdio>
+#include <optional>
 #include <regex>
 
 #include "common/platform/files.h"
@@ -52,7 +53,8 @@ unsigned ProgramWords(const std::string& device) {
     return words;
 }
 
-std::vector<std::string> SdccArgs(const Toolset& t, const QxccInvocation& inv, const fs::path& out) {
+// `source` is the source file as found (its name's case may differ from the command line's).
+std::vector<std::string> SdccArgs(const Toolset& t, const QxccInvocation& inv, const fs::path& source, const fs::path& out) {
     std::vector<std::string> a = {t.sdcc.string(), "-mpic14", "-p16f887", "-S", "--std-c99", "--i-code-in-asm",
                                   "--no-warn-non-free"};
     for (const auto& i : inv.includes) a.push_back("-I" + i);
@@ -61,7 +63,7 @@ std::vector<std::string> SdccArgs(const Toolset& t, const QxccInvocation& inv, c
     a.push_back("--nostdinc");
     a.push_back("-I" + (t.sdccShare / "include" / "pic14").string());
     a.push_back("-I" + (t.sdccShare / "include").string());
-    a.push_back(inv.source);
+    a.push_back(source.string());
     a.push_back("-o");
     a.push_back(out.string());
     return a;
@@ -86,7 +88,8 @@ int Compile(const QxccInvocation& inv, Printer& p) {
     fs::path assembly = object;
     assembly.replace_extension(".asm");
     Remove(object);
-    if (!tc::FindFile(inv.source)) {
+    const std::optional<fs::path> source = tc::FindFile(inv.source);
+    if (!source) {
         p.Print(Severity::Error, inv.source, 0, kCantOpen, "cannot open source file");
         return 1;
     }
@@ -101,7 +104,7 @@ int Compile(const QxccInvocation& inv, Printer& p) {
         return 1;
     }
     const fs::path sdccOut = scratch.path() / "out.asm";
-    ToolRun run = RunTool(SdccArgs(*tools, inv, sdccOut), fs::current_path(), scratch.path());
+    ToolRun run = RunTool(SdccArgs(*tools, inv, *source, sdccOut), fs::current_path(), scratch.path());
     for (const auto& d : ParseSdccOutput(run.output, run.started ? run.status : -1))
         p.Print(d.severity, d.file, d.line, d.number, d.text);
     if (p.errors) return 1;

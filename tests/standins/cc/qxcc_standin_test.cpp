@@ -157,6 +157,13 @@ void RunImage(devsim::QxCore& core, const fs::path& hex, isa::Core kind, uint32_
     core.Run(budget, -1, executed);
 }
 
+// A source named in another case than its file's is compiled from that file, as the family's
+// other tools find theirs.
+TEST_F(QxccStandIn, SourceNamedInAnotherCaseIsFound) {
+    ASSERT_EQ(Compile("CALC.C"), 0) << ReadAll(dir_ / "obj/CALC.err");
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "obj/CALC.o"));
+}
+
 TEST_F(QxccStandIn, SampleCompilesLinksAndRuns) {
     // Every variant is the same compiler under the name the build runs for its chip type.
     for (const char* tool : {"qxcc.dll", "qxcc_a.dll", "qxcc_b.dll", "qxcc_840.dll"}) {

@@ -152,9 +152,6 @@ Status MakeFoldersBelow(const fs::path& target, const fs::path& rel, bool includ
     return Status::Ok();
 }
 
-// Streams the current entry into a new file `out` as it is inflated (the file replaces one of
-// that name, also a program that is still running; a link of that name is replaced, never
-// followed); a failed entry leaves no file behind. Stops at the entry and archive limits.
 // The next piece of the current entry into `buf`: a stored entry straight from the stream (minizip
 // would copy it a byte at a time), its CRC summed here; anything else through minizip.
 // Returns the bytes read, 0 at the end, -1 on a damaged entry.
@@ -173,6 +170,9 @@ int ReadPiece(unzFile zip, SealedStream& stream, const EntryInfo& entry, uint64_
     return static_cast<int>(want);
 }
 
+// Streams the current entry into a new file `out` as it is inflated (the file replaces one of
+// that name, also a program that is still running; a link of that name is replaced, never
+// followed); a failed entry leaves no file behind. Stops at the entry and archive limits.
 Status WriteCurrent(unzFile zip, SealedStream& stream, const fs::path& out, const EntryInfo& entry, Budget& budget) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return Status::Fail(Text("protect.zip_entry_damaged"));
     ::unlink(out.c_str());

@@ -7,13 +7,6 @@
 #include "common/text/text.h"
 
 namespace qx {
-namespace {
-
-constexpr std::size_t kSealSize = kArchiveSealSize;
-
-void MaskBytes(std::string& bytes, std::size_t count, uint8_t mask) { MaskArchiveBytes(bytes.data(), count, mask); }
-
-}  // namespace
 
 // Eight bytes at a time: archives are megabytes long.
 void MaskArchiveBytes(char* data, std::size_t count, uint8_t mask) {
@@ -42,7 +35,7 @@ uint8_t ArchiveKeyByte(std::string_view key) {
 std::string SealBytes(std::string_view zip, std::string_view key) {
     uint8_t keyByte = ArchiveKeyByte(key);
     std::string out(zip);
-    MaskBytes(out, out.size(), static_cast<uint8_t>(zip.size() % 256) ^ keyByte);
+    MaskArchiveBytes(out.data(), out.size(), static_cast<uint8_t>(zip.size() % 256) ^ keyByte);
     for (char c : kSealWord) out.push_back(static_cast<char>(static_cast<uint8_t>(c) ^ keyByte));
     out.push_back(static_cast<char>(keyByte));
     return out;
@@ -50,21 +43,21 @@ std::string SealBytes(std::string_view zip, std::string_view key) {
 
 Result<uint8_t> SealedZipMask(std::string_view tail, uint64_t sealedSize, std::string_view key) {
     uint8_t keyByte = ArchiveKeyByte(key);
-    if (sealedSize < kSealSize || tail.size() < kSealSize) return Error{Text("protect.bad_seal")};
-    std::string seal(tail.substr(tail.size() - kSealSize));
-    MaskBytes(seal, kSealSize, keyByte);
+    if (sealedSize < kArchiveSealSize || tail.size() < kArchiveSealSize) return Error{Text("protect.bad_seal")};
+    std::string seal(tail.substr(tail.size() - kArchiveSealSize));
+    MaskArchiveBytes(seal.data(), kArchiveSealSize, keyByte);
     // Compared as a zero-terminated text: the word, then the terminating zero.
     if (std::memcmp(seal.c_str(), kSealWord.data(), kSealWord.size()) != 0 || seal[4] != '\0')
         return Error{Text("protect.bad_seal")};
-    return static_cast<uint8_t>(((sealedSize - kSealSize) % 256) ^ keyByte);
+    return static_cast<uint8_t>(((sealedSize - kArchiveSealSize) % 256) ^ keyByte);
 }
 
 Status UnsealInPlace(std::string& bytes, std::string_view key) {
     auto mask = SealedZipMask(bytes, bytes.size(), key);
     if (!mask) return mask.status();
-    std::size_t length = bytes.size() - kSealSize;
+    std::size_t length = bytes.size() - kArchiveSealSize;
     bytes.resize(length);
-    MaskBytes(bytes, length, *mask);
+    MaskArchiveBytes(bytes.data(), length, *mask);
     return Status::Ok();
 }
 

@@ -7,28 +7,30 @@ namespace qx {
 ArchiveEntryFilter ToolChainEntryFilter(const BuildInputs& in) {
     ArchiveEntryFilter filter;
     auto skip = [&](std::string_view part) { filter.skippedPrefixes.push_back("mcu/" + std::string(part)); };
+    // Every old compiler but `used` ("" for none).
+    auto skipOldCompilersBut = [&](const std::string& used) {
+        for (const std::string& program : build::OldCCompilerPrograms())
+            if (program != used) skip(program);
+    };
     switch (ToolChainOf(in)) {
         case ToolChain::Assembly:
             skip("sdcc/");
             skip("bin/");
-            skip("bina/qxcc");
+            skipOldCompilersBut("");
             break;
-        case ToolChain::OldC: {
+        case ToolChain::OldC:
             skip("bin/");
-            std::string used = build::OldCCompiler(in.cType);
-            for (const std::string& program : build::OldCCompilerPrograms())
-                if (used != program) skip(program);
+            skipOldCompilersBut(build::OldCCompiler(in.cType));
             skip("sdcc/share/sdcc/lib/");  // it only translates C into assembly (-S), with the PIC14 port
             skip("sdcc/share/sdcc/include/pic16/");
             break;
-        }
         case ToolChain::Xc8Pic14:
-            skip("bina/qxcc");
+            skipOldCompilersBut("");
             skip("sdcc/share/sdcc/lib/pic16/");
             skip("sdcc/share/sdcc/include/pic16/");
             break;
         case ToolChain::Xc8Pic18:
-            skip("bina/qxcc");
+            skipOldCompilersBut("");
             skip("sdcc/share/sdcc/lib/pic14/");
             skip("sdcc/share/sdcc/include/pic14/");
             break;
